@@ -1,0 +1,34 @@
+#pragma once
+// The services of the machine that the run sequence, the frame loop and the
+// title use.  The program (SDL2 window, keyboard and audio, a tick thread)
+// and the off-line capture each link their own implementation of these free
+// functions; nothing above this layer knows which one it runs on.
+#include <cstdint>
+
+// Clock tick: 64 times a second, tick_count += 1 and audio_update().
+// Installation returns once at least 2 ticks have been counted; after
+// removal tick_count stands still.
+void clock_tick_install();
+void clock_tick_remove();
+
+// Display: a 320x200 indexed picture (visible_frame_buffer) shown through a
+// 256-entry palette of 6-bit values (red, green, blue).
+void vga_set_graphics_mode();
+void vga_set_text_mode();
+void vga_upload_palette(const uint8_t* palette);
+
+// Called right after every present_frame (title and animation): shows the
+// visible frame buffer.  The program also keeps its frame deadline here; the
+// capture writes the frame and advances its virtual clock.
+void display_frame_presented();
+
+// Keyboard: "a key is waiting" and "read one character, unechoed".
+bool key_waiting();
+int read_key();
+
+// Console text, one write per message, flushed.
+void console_print(const char* text);
+
+// Ends the program at once with `status` after taking down the tick, the
+// music and the window (used by the screenshot writer's failure exits).
+[[noreturn]] void platform_exit(int status);
