@@ -2,6 +2,7 @@
 // Double-precision vectors and matrices of the scene.
 // Lengths are 16.16 fixed point (one unit = 65536); angles are int32 with
 // 2^32 per turn, wrapping.
+#include <cmath>
 #include <cstdint>
 
 struct Vec3i {
@@ -34,6 +35,23 @@ void transform_point(const Matrix4d& m, const Vec3d& v, Vec3d& out);
 // out = upper-left 3x3 of m applied to v.
 void transform_direction(const Matrix4d& m, const Vec3d& v, Vec3d& out);
 int32_t int_max(int32_t a, int32_t b);
+
+// Truncation toward zero into int32 for values that may lie outside its range.
+// Modulo 2^32 (for angles); NaN and infinities give 0.
+inline int32_t trunc_wrapped(double value) {
+    if (!std::isfinite(value)) return 0;
+    // Beyond the int64 range, reduce modulo 2^32 first (fmod is exact).
+    if (!(std::fabs(value) < 9223372036854775808.0)) value = std::fmod(value, 4294967296.0);
+    const int64_t whole = static_cast<int64_t>(value);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
+}
+// Clamped to INT32_MIN..INT32_MAX (for positions); NaN gives 0.
+inline int32_t trunc_saturated(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 
 // int32 arithmetic that wraps modulo 2^32 instead of overflowing.
 inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }

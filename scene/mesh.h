@@ -38,3 +38,6 @@ extern int32_t vertex_count;
 extern int32_t face_count;
 
 void scene_init();
+
+// Empties the mesh and the view vertices, as before scene_init.
+void mesh_reset();

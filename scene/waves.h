@@ -7,3 +7,6 @@ extern int32_t wave_rows[200];     // source row * 320, 0..63680
 
 // Reads tick_count and camera_position; rewrites both tables.
 void wave_tables_update();
+
+// Zeroes both tables, as before the first update.
+void wave_tables_reset();

@@ -1,0 +1,202 @@
+#include "scene/fish.h"
+
+#include <cmath>
+
+#include "scene/camera.h"
+#include "scene/mesh.h"
+#include "scene/tick_count.h"
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr int32_t max_frame_ticks = 100;
+constexpr int32_t target_timeout_ticks = 1280;           // 20 s
+constexpr double target_reached_squared = 1546188226560000.0;  // (600 units)^2
+constexpr double target_spacing_squared = 2.473901162496e16;   // (2400 units)^2
+constexpr int32_t target_y_limit = 32768000;                   // 500 units
+constexpr int32_t max_turn = 33554432;                         // 1/128 turn per frame
+constexpr double inverse_random_max = 3.051850947599719e-05;   // 1/32767
+
+constexpr FishState fish_start = {
+    {-88473600, -32768000, 0},         // (-1350, -500, 0) units
+    {58982400, -16384000, -16384000},  // (900, -250, -250) units
+    {0, 0, 0},
+    0,
+    0,
+    0,
+    -1,
+    {},
+};
+
+uint32_t random_state = 1;
+
+}  // namespace
+
+FishState fish = fish_start;
+Matrix4d body_matrix;
+Matrix4d segment_matrices[segment_count];
+Matrix4d segment_normal_matrices[segment_count];
+
+namespace {
+
+double squared_length(const Vec3i& d) {
+    const double x = d.x, y = d.y, z = d.z;
+    return x * x + y * y + z * z;
+}
+
+Vec3i difference(const Vec3i& a, const Vec3i& b) {
+    return {wrap_sub(a.x, b.x), wrap_sub(a.y, b.y), wrap_sub(a.z, b.z)};
+}
+
+// Positive only for a difference of 1..2^31-1; anything beyond the int32
+// range counts as negative.
+int32_t turn_sign(double diff) { return diff >= 1.0 && diff <= 2147483647.0 ? 1 : -1; }
+
+int32_t limited_turn(int32_t sign, double magnitude) {
+    const double whole = std::fmin(std::trunc(magnitude), static_cast<double>(max_turn));
+    return sign * static_cast<int32_t>(whole);
+}
+
+void choose_target() {
+    const Vec3i old = fish.target;
+    Vec3i d;
+    do {
+        const int32_t r1 = fish_random();
+        const int32_t r2 = fish_random();
+        const int32_t r3 = fish_random();
+        fish.target.x = static_cast<int32_t>(r1 * 235929600.0 * inverse_random_max + (-117964800.0));
+        int32_t y = static_cast<int32_t>(
+            (r2 * 65536000.0 * inverse_random_max + (-34492631.0)) * 0.3333333333333333 + fish.target.y);
+        if (y < -target_y_limit) y = -target_y_limit;
+        if (y > target_y_limit) y = target_y_limit;
+        fish.target.y = y;
+        fish.target.z = static_cast<int32_t>(r3 * 32768000.0 * inverse_random_max + (-16384000.0));
+        d = difference(fish.target, old);
+    } while (squared_length(d) < target_spacing_squared);
+}
+
+}  // namespace
+
+int32_t fish_random() {
+    random_state = random_state * 1103515245u + 12345u;
+    return static_cast<int32_t>((random_state >> 16) & 32767u);
+}
+
+void fish_update() {
+    // 1. Ticks since the previous call; the first call and long gaps count 0.
+    {
+        const int32_t now = tick_count.load();
+        if (fish.frame_ticks < 0) {
+            fish.frame_ticks = 0;
+        } else {
+            const int32_t d = wrap_sub(now, fish.last_tick);
+            fish.frame_ticks = d <= max_frame_ticks ? d : 0;
+        }
+        fish.last_tick = now;
+    }
+
+    // 2. Forward along the previous frame's local -z, 2.5 units per tick.
+    {
+        const int32_t speed = wrap_sub(0, wrap_mul(wrap_mul(5, fish.frame_ticks), 65536)) / 2;
+        Vec3d delta;
+        transform_direction(body_matrix, {0.0, 0.0, static_cast<double>(speed)}, delta);
+        fish.position.x = trunc_saturated(fish.position.x + delta.x);
+        fish.position.y = trunc_saturated(fish.position.y + delta.y);
+        fish.position.z = trunc_saturated(fish.position.z + delta.z);
+    }
+
+    // 3. A new target when this one is reached or has been chased too long.
+    Vec3i d = difference(fish.target, fish.position);
+    {
+        const int32_t now = tick_count.load();
+        if (squared_length(d) < target_reached_squared ||
+            wrap_sub(now, fish.last_target_tick) > target_timeout_ticks) {
+            choose_target();
+            fish.last_target_tick = now;
+            d = difference(fish.target, fish.position);
+        }
+    }
+
+    // 4. Heading: turn harder the further the target lies off course.
+    {
+        const double wanted = std::atan2(static_cast<double>(wrap_sub(0, d.x)),
+                                         static_cast<double>(wrap_sub(0, d.z))) /
+                              pi * 2147483648.0;
+        const double diff = std::trunc(wanted - fish.yaw);
+        const double magnitude = std::pow(std::fabs(diff) * 2.9802322387695314e-09, 5) * 2097152.0;
+        fish.yaw = wrap_add(fish.yaw, limited_turn(turn_sign(diff), magnitude));
+    }
+
+    // 5. Sway the head about the steering heading.
+    {
+        const int32_t now = tick_count.load();
+        const double h =
+            std::sin(std::fmod(now * 0.03333333333333333, 6.251769380643688)) * 536870912.0 + fish.yaw;
+        fish.angles.heading = trunc_wrapped(h);
+    }
+
+    // 6. Pitch towards the target's elevation.
+    {
+        const double dx = d.x, dy = d.y, dz = d.z;
+        const double horizontal = std::sqrt(dz * dz + dx * dx);
+        const double wanted = std::atan2(dy, horizontal) / pi * 2147483648.0;
+        const double diff = std::trunc(wanted - fish.angles.pitch);
+        const double magnitude = std::pow(std::fabs(diff) * 3.725306316238075e-09, 3) * 393216.0;
+        fish.angles.pitch = wrap_add(fish.angles.pitch, limited_turn(turn_sign(diff), magnitude));
+    }
+
+    // 7. Remember the heading; bank by the change since the last frame.
+    int32_t* const h = fish.heading_history;
+    for (int i = heading_history_length - 1; i >= 1; --i) h[i] = h[i - 1];
+    h[0] = fish.angles.heading;
+    fish.angles.roll = wrap_mul(5, wrap_sub(h[0], h[1]));
+
+    // 8. The head.
+    matrix_from_angles(fish.angles, fish.position, body_matrix);
+
+    // 9. The body chain: each segment takes an older heading and hangs
+    //    behind the centre of the ring before it.
+    {
+        Matrix4d light_frame;
+        Matrix4d light_inverse;
+        matrix_from_angles(light_angles, {0, 0, 0}, light_frame);
+        matrix_invert(light_frame, light_inverse);
+
+        Vec3d p = {static_cast<double>(fish.position.x), static_cast<double>(fish.position.y),
+                   static_cast<double>(fish.position.z)};
+        double z_prev = 0.0;
+        for (int s = 0; s < segment_count; ++s) {
+            const EulerAngles a = {fish.angles.pitch, h[3 + 4 * s],
+                                   wrap_mul(5, wrap_sub(h[2 + 4 * s], h[3 + 4 * s]))};
+            Matrix4d rotation;
+            matrix_from_angles(a, {0, 0, 0}, rotation);
+            matrix_multiply(light_inverse, rotation, segment_normal_matrices[s]);
+
+            Matrix4d placed;
+            matrix_from_angles(a, {trunc_saturated(p.x), trunc_saturated(p.y), trunc_saturated(p.z)},
+                               placed);
+            Matrix4d back = {{{1.0, 0.0, 0.0, 0.0},
+                              {0.0, 1.0, 0.0, 0.0},
+                              {0.0, 0.0, 1.0, -z_prev},
+                              {0.0, 0.0, 0.0, 1.0}}};
+            matrix_multiply(placed, back, segment_matrices[s]);
+
+            z_prev = ring_z[s];
+            const Vec3d ring_centre_model = {0.0, 0.0, z_prev};
+            transform_point(segment_matrices[s], ring_centre_model, p);
+        }
+    }
+
+    // 10.
+    camera_follow();
+}
+
+void fish_reset() {
+    fish = fish_start;
+    random_state = 1;
+    body_matrix = {};
+    for (int s = 0; s < segment_count; ++s) {
+        segment_matrices[s] = {};
+        segment_normal_matrices[s] = {};
+    }
+}
