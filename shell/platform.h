@@ -26,6 +26,13 @@ void display_frame_presented();
 bool key_waiting();
 int read_key();
 
+// Music output device, opened by audio_open and closed by audio_close.
+// Returns false when there is no device: the music then stays silent and
+// never advances.  While open, the front end takes the music from the
+// shared player (music_queue_read or music_render, shell/music.h).
+bool audio_output_open(int sample_rate);  // Hz; 16-bit stereo
+void audio_output_close();
+
 // Console text, one write per message, flushed.
 void console_print(const char* text);
 

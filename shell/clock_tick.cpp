@@ -1,0 +1,59 @@
+// The 64 Hz tick on a thread: steady-clock deadlines, so ticks do not drift.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "scene/tick_count.h"
+#include "shell/music.h"
+#include "shell/platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::nanoseconds tick_period{1000000000 / ticks_per_second};  // 15.625 ms
+// After a longer stall (a suspended process) the lost ticks are dropped
+// instead of being counted in one burst.
+constexpr std::chrono::seconds largest_catch_up{1};
+
+std::thread tick_thread;
+std::mutex stop_lock;
+std::condition_variable stop_signal;
+bool stop_requested = false;
+
+void tick_loop() {
+    Clock::time_point deadline = Clock::now() + tick_period;
+    std::unique_lock<std::mutex> hold(stop_lock);
+    for (;;) {
+        if (stop_signal.wait_until(hold, deadline, [] { return stop_requested; })) return;
+        tick_count.fetch_add(1);
+        audio_update();
+        deadline += tick_period;
+        const Clock::time_point now = Clock::now();
+        if (now - deadline > largest_catch_up) deadline = now + tick_period;
+    }
+}
+
+}  // namespace
+
+void clock_tick_install() {
+    if (tick_thread.joinable()) return;
+    tick_count = 0;
+    {
+        std::lock_guard<std::mutex> hold(stop_lock);
+        stop_requested = false;
+    }
+    tick_thread = std::thread(tick_loop);
+    // Returns once the tick is seen running: at least two ticks counted.
+    while (tick_count.load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void clock_tick_remove() {
+    if (!tick_thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> hold(stop_lock);
+        stop_requested = true;
+    }
+    stop_signal.notify_all();
+    tick_thread.join();
+}

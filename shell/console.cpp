@@ -1,0 +1,8 @@
+#include <cstdio>
+
+#include "shell/platform.h"
+
+void console_print(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// What the SDL keyboard asks of the SDL window.
+
+// Alt+Enter: desktop fullscreen on and off.
+void display_toggle_fullscreen();
+
+// 960x720 or the largest whole multiple of 320x240 that fits a desktop of
+// the given size (at least 320x240): the 320x200 picture at 4:3.
+void initial_window_size(int desktop_width, int desktop_height, int& width, int& height);
+
+// Where the 4:3 picture lies in an output of the given size: centred, as large
+// as fits (letterbox).  And the whole multiple of 320x200 that covers it,
+// to which the picture is first scaled with nearest-neighbour.
+struct PictureLayout {
+    int x, y, width, height;          // destination in the output
+    int scaled_width, scaled_height;  // 320 * kx, 200 * ky
+};
+PictureLayout picture_layout(int output_width, int output_height);

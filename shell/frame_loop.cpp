@@ -1,0 +1,46 @@
+#include "shell/frame_loop.h"
+
+#include "assets/packed_image.h"
+#include "assets/palette.h"
+#include "assets/pictures.h"
+#include "raster/present.h"
+#include "scene/camera.h"
+#include "scene/fish.h"
+#include "scene/mesh.h"
+#include "scene/render.h"
+#include "scene/waves.h"
+#include "shell/music.h"
+#include "shell/platform.h"
+#include "shell/screenshot.h"
+#include "shell/title.h"
+
+const uint8_t* background_window() {
+    const int32_t cx = camera_position.x / units_per_background_pixel;
+    const int32_t cy = camera_position.y / units_per_background_pixel;
+    return background_image.data() + image_pixel_offset + (140 - cy) * background_width + (160 + cx);
+}
+
+void run_animation() {
+    scene_init();
+    vga_upload_palette(demo_palette);
+    title_scroller();
+
+    // Stays 0 when no song plays (module_get_status then writes nothing):
+    // only a key ends such a run.
+    int music_ended = 0;
+    for (;;) {
+        fish_update();
+        wave_tables_update();
+        view_update();
+        scene_render();
+        present_frame(background_window(), wave_columns, wave_rows);
+        display_frame_presented();
+        module_get_status(&music_ended);
+        if (key_waiting()) break;
+        if (music_ended != 0) break;
+    }
+
+    if (!key_waiting()) return;  // the song ended
+    const int key = read_key();
+    if ((key | 0x20) == 0x73) save_screenshot();  // "s" or "S"
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The SDL keyboard's parts that main and the tests reach.
+#include <SDL.h>
+
+// SIGINT and SIGTERM then count as a key press (not "s").
+void keyboard_catch_signals();
+
+// Turns one SDL event into the keys it stands for.
+void keyboard_handle_event(const SDL_Event& event);
+
+// Ends the pairing of a key press with the text it may still bring.
+void keyboard_events_done();
+
+// Empties the waiting keys.
+void keyboard_reset();
+
+// The key that closing the window or a signal counts as: Escape.
+inline constexpr int quit_key = 27;

@@ -1,0 +1,300 @@
+#include "shell/music.h"
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "data/embedded_data.h"
+#include "shell/platform.h"
+
+MusicModule* music_module = nullptr;
+const char* music_file_name = "talu.xm";
+
+namespace {
+
+// Held briefly by every operation; the clock tick only tries it.
+std::mutex player_lock;
+
+bool initialized = false;
+bool device_open = false;
+int sample_rate = 44100;
+bool filtered_mixing = true;
+int voice_count = 0;
+
+MusicModule* playing = nullptr;  // the song being played, if any
+bool song_ended = false;
+
+bool queue_enabled = false;
+size_t queue_target = 0;
+int16_t queue_samples[2 * music_queue_capacity];
+size_t queue_start = 0;  // frame index of the oldest frame
+size_t queue_fill = 0;   // frames waiting
+
+constexpr char xm_signature[] = "Extended Module: ";
+constexpr size_t xm_signature_length = sizeof(xm_signature) - 1;
+constexpr size_t xm_header_minimum = 80;  // up to the order table
+
+int read_le16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
+
+void report_load_failure(const char* name, const std::string& reason) {
+    const std::string line = std::string(name) + ": " + reason + "; the demo runs without music\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+// Needs player_lock.  Renders from the playing song; see music_render.
+size_t render_locked(int16_t* out, size_t frames) {
+    size_t done = 0;
+    if (device_open && playing != nullptr && !song_ended) {
+        while (done < frames) {
+            const size_t count = openmpt_module_read_interleaved_stereo(playing->player, sample_rate,
+                                                                        frames - done, out + 2 * done);
+            if (count == 0) {
+                song_ended = true;
+                break;
+            }
+            done += count;
+        }
+    }
+    std::fill(out + 2 * done, out + 2 * frames, int16_t{0});
+    return done;
+}
+
+void queue_clear_locked() {
+    queue_start = 0;
+    queue_fill = 0;
+}
+
+}  // namespace
+
+int audio_initialize() {
+    std::lock_guard<std::mutex> hold(player_lock);
+    initialized = true;
+    return audio_ok;
+}
+
+int audio_open(AudioOpenRequest* request) {
+    {
+        std::lock_guard<std::mutex> hold(player_lock);
+        if (!initialized || device_open) return audio_error_not_initialized;
+        sample_rate = request->sample_rate != 0 ? request->sample_rate : 44100;
+        filtered_mixing = (request->format_flags & audio_format_filtered) != 0;
+        request->format_flags = audio_format_16bit | audio_format_stereo |
+                                (request->format_flags & audio_format_filtered);
+        request->sample_rate = static_cast<uint16_t>(sample_rate);
+    }
+    // Outside the lock: the device's thread may start pulling at once.
+    const bool opened = audio_output_open(sample_rate);
+    std::lock_guard<std::mutex> hold(player_lock);
+    device_open = opened;
+    return audio_ok;  // no device is not an error: the music is just silent
+}
+
+int module_load_memory(const uint8_t* data, size_t size, const char* name, MusicModule** module) {
+    *module = nullptr;
+    if (size < xm_header_minimum || std::memcmp(data, xm_signature, xm_signature_length) != 0) {
+        report_load_failure(name, "not an XM module");
+        return audio_error_bad_module;
+    }
+    int error = 0;
+    const char* error_message = nullptr;
+    openmpt_module* player = openmpt_module_create_from_memory2(
+        data, size, openmpt_log_func_silent, nullptr, nullptr, nullptr, &error, &error_message, nullptr);
+    if (player == nullptr) {
+        std::string reason = "the XM module cannot be loaded";
+        if (error_message != nullptr && *error_message != '\0') reason += std::string(" (") + error_message + ")";
+        openmpt_free_string(error_message);
+        report_load_failure(name, reason);
+        return audio_error_bad_module;
+    }
+    openmpt_free_string(error_message);
+    const char* type = openmpt_module_get_metadata(player, "type");
+    const bool is_xm = type != nullptr && std::strcmp(type, "xm") == 0;
+    openmpt_free_string(type);
+    if (!is_xm) {
+        openmpt_module_destroy(player);
+        report_load_failure(name, "not an XM module");
+        return audio_error_bad_module;
+    }
+    *module = new MusicModule{player, read_le16(data + 64), read_le16(data + 66), read_le16(data + 68)};
+    return audio_ok;
+}
+
+int module_load_file(const char* file_name, MusicModule** module) {
+    *module = nullptr;
+    std::FILE* file = std::fopen(file_name, "rb");
+    if (file == nullptr) {
+        if (errno != ENOENT) {
+            report_load_failure(file_name, std::strerror(errno));
+            return audio_error_bad_module;
+        }
+        // No file of that name: our own module, built into the program.
+        const auto embedded = embedded_talu_xm();
+        return module_load_memory(embedded.data(), embedded.size(), file_name, module);
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t count;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + count);
+    const bool failed = std::ferror(file) != 0;
+    const int read_errno = errno;
+    std::fclose(file);
+    if (failed) {
+        report_load_failure(file_name, std::strerror(read_errno));
+        return audio_error_bad_module;
+    }
+    return module_load_memory(bytes.data(), bytes.size(), file_name, module);
+}
+
+int voices_open(int count) {
+    std::lock_guard<std::mutex> hold(player_lock);
+    if (count < 1 || count > 32) return audio_error_bad_voices;
+    voice_count = count;
+    return audio_ok;
+}
+
+bool module_loops(const MusicModule& module) { return module.restart_position < module.song_length; }
+
+int module_play(MusicModule* module) {
+    if (module == nullptr) return audio_error_no_module;
+    std::lock_guard<std::mutex> hold(player_lock);
+    // Past the last order entry the song resumes at its restart position for
+    // ever, unless that lies outside the order list: then it ends.
+    openmpt_module_set_repeat_count(module->player, module_loops(*module) ? -1 : 0);
+    openmpt_module_set_render_param(module->player, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
+                                    filtered_mixing ? 2 : 1);
+    openmpt_module_set_position_order_row(module->player, 0, 0);
+    playing = module;
+    song_ended = false;
+    queue_clear_locked();
+    return audio_ok;
+}
+
+int audio_update() {
+    std::unique_lock<std::mutex> hold(player_lock, std::try_to_lock);
+    if (!hold.owns_lock()) return audio_error_busy;
+    if (!queue_enabled || !device_open || playing == nullptr || song_ended) return audio_ok;
+    while (queue_fill < queue_target && !song_ended) {
+        const size_t end = (queue_start + queue_fill) % music_queue_capacity;
+        const size_t room = std::min(queue_target - queue_fill, music_queue_capacity - end);
+        const size_t count = render_locked(queue_samples + 2 * end, room);
+        queue_fill += count;
+    }
+    return audio_ok;
+}
+
+int module_get_status(int* ended) {
+    std::lock_guard<std::mutex> hold(player_lock);
+    if (playing == nullptr) return audio_error_not_playing;
+    *ended = song_ended ? 1 : 0;
+    return audio_ok;
+}
+
+int module_stop() {
+    std::lock_guard<std::mutex> hold(player_lock);
+    playing = nullptr;
+    queue_clear_locked();
+    return audio_ok;
+}
+
+int voices_close() {
+    std::lock_guard<std::mutex> hold(player_lock);
+    voice_count = 0;
+    return audio_ok;
+}
+
+int module_free(MusicModule* module) {
+    if (module == nullptr) return audio_error_no_module;
+    {
+        std::lock_guard<std::mutex> hold(player_lock);
+        if (playing == module) {
+            playing = nullptr;
+            queue_clear_locked();
+        }
+    }
+    openmpt_module_destroy(module->player);
+    delete module;
+    return audio_ok;
+}
+
+int audio_close() {
+    bool was_open;
+    {
+        std::lock_guard<std::mutex> hold(player_lock);
+        was_open = device_open;
+        device_open = false;
+        queue_enabled = false;
+        queue_clear_locked();
+        initialized = false;
+    }
+    // Outside the lock: closing waits for the device's thread, which may be
+    // waiting for the lock in music_queue_read.
+    if (was_open) audio_output_close();
+    return audio_ok;
+}
+
+size_t music_render(int16_t* interleaved_stereo, size_t frames) {
+    std::lock_guard<std::mutex> hold(player_lock);
+    return render_locked(interleaved_stereo, frames);
+}
+
+void music_queue_enable(size_t frames_ahead) {
+    std::lock_guard<std::mutex> hold(player_lock);
+    queue_enabled = true;
+    queue_target = std::min(frames_ahead, music_queue_capacity);
+    queue_clear_locked();
+}
+
+void music_queue_read(int16_t* interleaved_stereo, size_t frames) {
+    std::lock_guard<std::mutex> hold(player_lock);
+    size_t done = 0;
+    if (queue_enabled) {
+        while (done < frames && queue_fill > 0) {
+            const size_t count = std::min({frames - done, queue_fill, music_queue_capacity - queue_start});
+            std::copy(queue_samples + 2 * queue_start, queue_samples + 2 * (queue_start + count),
+                      interleaved_stereo + 2 * done);
+            queue_start = (queue_start + count) % music_queue_capacity;
+            queue_fill -= count;
+            done += count;
+        }
+    }
+    std::fill(interleaved_stereo + 2 * done, interleaved_stereo + 2 * frames, int16_t{0});
+}
+
+int music_current_order() {
+    std::lock_guard<std::mutex> hold(player_lock);
+    if (playing == nullptr) return -1;
+    return openmpt_module_get_current_order(playing->player);
+}
+
+void music_shutdown() {
+    module_stop();
+    voices_close();
+    if (music_module != nullptr) {
+        module_free(music_module);
+        music_module = nullptr;
+    }
+    audio_close();
+}
+
+void music_reset() {
+    music_shutdown();
+    std::lock_guard<std::mutex> hold(player_lock);
+    initialized = false;
+    device_open = false;
+    sample_rate = 44100;
+    filtered_mixing = true;
+    voice_count = 0;
+    playing = nullptr;
+    song_ended = false;
+    queue_enabled = false;
+    queue_target = 0;
+    queue_clear_locked();
+    music_file_name = "talu.xm";
+}

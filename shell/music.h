@@ -1,0 +1,96 @@
+#pragma once
+// The music: an XM module played by libopenmpt behind the eleven operations
+// the run sequence calls.  Every operation returns audio_ok or an error code;
+// the run sequence looks at none of them.  One lock makes every call safe from
+// the main flow, the clock tick and the output device's own thread at once.
+//
+// With no output device (audio_output_open said no) every call succeeds, the
+// song never advances and never ends.
+#include <cstddef>
+#include <cstdint>
+
+struct openmpt_module;
+
+struct AudioOpenRequest {
+    uint32_t device_id;     // audio_any_device: the first device found
+    uint16_t format_flags;  // audio_format_*; written back as used
+    uint16_t sample_rate;   // Hz; written back as used
+};
+
+inline constexpr uint32_t audio_any_device = 0xFFFF;
+inline constexpr uint16_t audio_format_16bit = 0x0001;
+inline constexpr uint16_t audio_format_stereo = 0x0100;
+inline constexpr uint16_t audio_format_filtered = 0x8000;  // interpolated resampling
+
+// Result codes.
+inline constexpr int audio_ok = 0;
+inline constexpr int audio_error_not_initialized = 1;
+inline constexpr int audio_error_bad_module = 2;   // missing, unreadable or not a playable XM
+inline constexpr int audio_error_no_module = 3;    // an empty handle was given
+inline constexpr int audio_error_not_playing = 4;  // no song is playing
+inline constexpr int audio_error_bad_voices = 5;   // voice count outside 1..32
+inline constexpr int audio_error_busy = 6;         // audio_update: another call holds the player
+
+struct MusicModule {
+    openmpt_module* player;
+    int song_length;       // XM header bytes 64..65 (little-endian): order entries
+    int restart_position;  // bytes 66..67: where the song resumes past its end
+    int channel_count;     // bytes 68..69
+};
+
+// The loaded song, from start-up to shutdown; null when loading failed.
+extern MusicModule* music_module;
+
+// File that start-up loads, from the current directory.  When no file of
+// that name exists, the module built into the program plays instead.
+extern const char* music_file_name;  // "talu.xm"
+
+int audio_initialize();
+int audio_open(AudioOpenRequest* request);
+// Loads `file_name` into *module (null on failure; one line on stderr names
+// the file and the reason).
+int module_load_file(const char* file_name, MusicModule** module);
+int voices_open(int count);  // 1..32
+int module_play(MusicModule* module);
+// 64 times a second from the clock tick: keeps the output queue filled.
+// Returns at once (audio_error_busy) while another call holds the player.
+int audio_update();
+// *ended = 1 once the song has ended, else 0.  Fails and writes nothing
+// while no song is playing.
+int module_get_status(int* ended);
+int module_stop();
+int voices_close();
+int module_free(MusicModule* module);
+int audio_close();
+
+// The same module loader on bytes in memory; `name` is used in the stderr line.
+int module_load_memory(const uint8_t* data, size_t size, const char* name, MusicModule** module);
+
+// True when the song resumes at its restart position past its last order
+// entry, so it never ends; false when it ends there.
+bool module_loops(const MusicModule& module);
+
+// Renders the next `frames` frames (interleaved left, right) of the playing
+// song at the opened rate.  Fewer than asked only at the end of the song,
+// which is then marked ended; the rest of the buffer is zero-filled.  With no
+// song playing or no device open: all zeros, returns 0, marks nothing.
+size_t music_render(int16_t* interleaved_stereo, size_t frames);
+
+// Output queue between the clock tick and a device that pulls its samples
+// from its own thread.  Once enabled (by the front end's audio_output_open),
+// audio_update renders until `frames_ahead` frames wait in the queue;
+// music_queue_read takes them, zero-filling what is missing.  A front end
+// that calls music_render itself leaves the queue disabled.
+inline constexpr size_t music_queue_capacity = 16384;  // frames
+void music_queue_enable(size_t frames_ahead);
+void music_queue_read(int16_t* interleaved_stereo, size_t frames);
+
+// Order list entry the player is at, -1 when no song is playing.
+int music_current_order();
+
+// The shutdown steps in their order: module_stop, voices_close, module_free
+// on music_module (then null), audio_close.
+void music_shutdown();
+
+// Frees everything and puts the player back to its start state.
+void music_reset();

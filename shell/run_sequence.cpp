@@ -1,0 +1,92 @@
+#include "shell/run_sequence.h"
+
+#include <cstdio>
+#include <string>
+
+#include "assets/light_tables.h"
+#include "assets/packed_image.h"
+#include "assets/palette.h"
+#include "assets/pictures.h"
+#include "data/embedded_data.h"
+#include "raster/raster_context.h"
+#include "shell/frame_loop.h"
+#include "shell/music.h"
+#include "shell/platform.h"
+
+const char* const credits_block[credits_line_count] = {
+    "      --  TALU VERN  --\n\n",
+    "released in january 1997\n",
+    "code:     ORVA\n",
+    "music:    KESTO\n",
+    "graphics: LIRU\n\n",
+    "You can contact us: (we're not pirates)\n",
+    "ORVA:                   KESTO:                    LIRU:\n",
+    // Columns at 0, 24 and 50, as in the line above.
+    "Orva Lindqvist          Kesto Marjanen            Liru Aaltonen\n",
+    "Kuusikuja 7 B 12        Rantatie 41               Pajupolku 3\n",
+    "00990 Example City      00991 Example City        00992 Example City\n",
+    "Examplia                Examplia                  Examplia\n",
+    "orva@example.org        kesto@example.org         liru@example.org\n",
+    "talu.vern@example.org",
+};
+
+namespace {
+
+void unpack_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t>& image, size_t expected_size,
+                    const char* what) {
+    const UnpackResult result = unpack_image(PackedImage{packed.data(), packed.size()}, image);
+    if (result == UnpackResult::ok && image.size() == expected_size) return;
+    std::string line = std::string("taluvern: the built-in ") + what + " is damaged: " +
+                       (result == UnpackResult::ok ? "it unpacks to the wrong size" : unpack_result_text(result)) +
+                       "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    platform_exit(1);
+}
+
+}  // namespace
+
+void prepare_demo() {
+    console_print("Please wait.\n");
+    unpack_or_exit(embedded_background_pak(), background_image, background_image_size, "background picture");
+    unpack_or_exit(embedded_font_pak(), font_image, font_image_size, "font sheet");
+
+    // From here on the clock tick plays the music while the rest is prepared.
+    AudioOpenRequest request{audio_any_device,
+                             static_cast<uint16_t>(audio_format_16bit | audio_format_stereo | audio_format_filtered),
+                             44100};
+    audio_initialize();
+    audio_open(&request);
+    module_load_file(music_file_name, &music_module);
+    if (music_module != nullptr) {
+        voices_open(music_module->channel_count);
+        module_play(music_module);
+    }
+
+    build_demo_palette();
+    build_shade_table();
+    build_light_maps();
+    build_light_flip_table();
+    remap_background();
+    raster_init();
+}
+
+int run_sequence() {
+    clock_tick_install();
+    prepare_demo();
+    vga_set_graphics_mode();
+    console_print("Starting demo animation\n");
+    run_animation();
+    console_print("Demo animation is over\n");
+    clock_tick_remove();
+    module_stop();
+    voices_close();
+    if (music_module != nullptr) {
+        module_free(music_module);
+        music_module = nullptr;
+    }
+    audio_close();
+    vga_set_text_mode();
+    for (const char* line : credits_block) console_print(line);
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The "s" key's screenshot: the visible picture as an uncompressed 24-bit TGA.
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr size_t tga_header_size = 18;
+inline constexpr size_t screenshot_size = 192018;  // header + 320x200 pixels of blue, green, red
+inline constexpr const char* screenshot_file_name = "taluvern.tga";
+
+// Header, then each pixel of `pixels` (palette indices, top row first) as
+// 4 x blue, 4 x green, 4 x red of its entry in `palette` (6-bit values).
+void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* out);
+
+// Writes visible_frame_buffer through demo_palette to "taluvern.tga" in the
+// current directory.  On failure prints "Can't create file\n" or
+// "Can't write file\n" and ends the program with status -1.
+void save_screenshot();

@@ -1,0 +1,96 @@
+#include "shell/title.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "assets/packed_image.h"
+#include "assets/pictures.h"
+#include "raster/present.h"
+#include "raster/raster_context.h"
+#include "scene/fish.h"
+#include "scene/tick_count.h"
+#include "scene/waves.h"
+#include "shell/frame_loop.h"
+#include "shell/platform.h"
+
+const char* const title_lines[title_line_count + 1] = {
+    " ORVA, KESTO & LIRU ",
+    "     present you    ",
+    "   the first demo   ",
+    " they made together ",
+    "      on PC ...     ",
+    " What's more boring ",
+    "       than a       ",
+    "      TALU VERN     ",
+    "          ?         ",
+    nullptr,
+};
+
+uint8_t glyph_blend_table[glyph_blend_table_size];
+
+void build_glyph_blend_table() {
+    for (int d = 0; d < 256; ++d) {
+        const int dm = d % 128;
+        for (int row = 0; row < 128; ++row) glyph_blend_table[row * 256 + d] = static_cast<uint8_t>(d);
+        for (int r = 0; r < 128; ++r)
+            glyph_blend_table[(128 + r) * 256 + d] = static_cast<uint8_t>(std::min(r + dm, 127));
+        for (int t = 0; t < 256; ++t)
+            glyph_blend_table[(256 + t) * 256 + d] = static_cast<uint8_t>(std::min(256 - (t - dm) / 2, 255));
+    }
+}
+
+size_t glyph_offset(int code) {
+    const int glyph = code - 32;
+    return static_cast<size_t>(glyph / 20) * glyph_height * font_width + static_cast<size_t>(glyph % 20) * glyph_width;
+}
+
+void blit_glyph(const uint8_t* glyph, uint8_t* destination, const uint8_t* blend_row) {
+    for (int row = 0; row < glyph_height; ++row) {
+        for (int x = 0; x < glyph_width; ++x) {
+            const uint8_t s = glyph[x];
+            if (s != 0) destination[x] = blend_row[s * 256 + destination[x]];
+        }
+        glyph += screen_width;
+        destination += screen_width;
+    }
+}
+
+int title_level(int phase) { return std::min(528 - std::abs(phase - 528), 384); }
+
+int title_row(int phase) { return phase / 6; }
+
+int title_phase(int32_t ticks) {
+    return title_phase_start - static_cast<int>((2 * static_cast<int64_t>(ticks)) % title_phase_start);
+}
+
+void title_scroller() {
+    fish_update();  // its camera position holds the background still for the whole title
+
+    // The sheet's glyphs become indices into the blend table's upper rows.
+    uint8_t* const sheet = font_image.data() + image_pixel_offset;
+    for (int i = 0; i < font_width * font_height; ++i)
+        if (sheet[i] != 0) sheet[i] = static_cast<uint8_t>(127 - sheet[i]);
+
+    build_glyph_blend_table();
+    tick_count = 0;
+
+    int phase = title_phase_start;
+    const char* const* line = title_lines;
+    if (*line == nullptr) return;
+    for (;;) {
+        if (key_waiting()) return;
+        const uint8_t* blend_row = glyph_blend_table + title_level(phase) * 256;
+        uint8_t* row_start = raster_context.frame_buffers[0] + title_row(phase) * screen_width;
+        for (int i = 0; i < title_line_length; ++i)
+            blit_glyph(sheet + glyph_offset(static_cast<unsigned char>((*line)[i])), row_start + glyph_width * i,
+                       blend_row);
+        wave_tables_update();
+        present_frame(background_window(), wave_columns, wave_rows);
+        display_frame_presented();
+
+        const int next_phase = title_phase(tick_count);
+        if (next_phase > phase) ++line;  // the phase wrapped: next line
+        phase = next_phase;
+        if (*line == nullptr) return;
+    }
+}
