@@ -1,0 +1,521 @@
+#include "tools/pictures/background_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/pictures/noise.h"
+
+namespace {
+
+constexpr int W = painting_width;
+constexpr int H = painting_height;
+constexpr double pi = 3.14159265358979323846;
+
+// Light falls in from a point above the surface, up and to the left, so the
+// shafts fan out as they go down.
+constexpr double sun_x = 110.0;
+constexpr double sun_y = -320.0;
+
+// Shapes are painted into a layer (coverage and tone), then laid over the
+// picture through haze: far things fade into the water behind them.
+struct Layer {
+    std::vector<double> cover;
+    std::vector<double> tone;
+};
+
+Layer make_layer() { return {std::vector<double>(W * H, 0.0), std::vector<double>(W * H, 0.0)}; }
+
+// Open water: brighter under the surface, darker towards the floor, with a
+// slow cloudiness so no stretch of it is flat.
+double water_tone(double x, double y) {
+    double v = y / (H - 1.0);
+    double tone = 0.66 - 0.30 * v;
+    tone += (fractal_noise(x / 210.0, y / 150.0, 11, 3, 0.5) - 0.5) * 0.10;
+    // Drifting veils of silt, stretched along the current.
+    tone += (fractal_noise(x / 120.0, y / 28.0, 13, 3, 0.55) - 0.5) * 0.07;
+    return tone;
+}
+
+// Bright net of light focused by the waves; 1 on the lines, 0 between them.
+double caustic_net(double x, double y, uint32_t seed, double sharpness) {
+    double wx = x + 0.9 * (fractal_noise(x * 0.6, y * 0.6, seed + 1, 2, 0.5) - 0.5);
+    double wy = y + 0.9 * (fractal_noise(x * 0.6 + 5.3, y * 0.6 - 2.1, seed + 2, 2, 0.5) - 0.5);
+    CellDistances c = cell_noise(wx, wy, seed);
+    double edge = c.second - c.nearest;
+    double line = 1.0 - smoothstep(0.0, sharpness, edge);
+    return line * line;
+}
+
+// Soft shafts of light, strongest near the surface.
+double shaft_light(double x, double y) {
+    double a = (x - sun_x) / (y - sun_y);
+    double n = fractal_noise_1d(a * 5.2 + 3.0, 21, 3, 0.45);
+    double fine = fractal_noise_1d(a * 13.0 + 7.0, 22, 2, 0.5);
+    double shaft = 0.7 * smoothstep(0.45, 0.78, n) + 0.35 * smoothstep(0.5, 0.85, fine);
+    double along = 0.55 + 0.45 * fractal_noise(a * 9.0, y / 130.0, 23, 2, 0.5);
+    double falloff = 0.22 + 0.78 * std::exp(-y / 190.0);
+    return shaft * along * falloff;
+}
+
+void composite(std::vector<double>& light, const Layer& layer, double haze) {
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            int i = y * W + x;
+            double c = layer.cover[i];
+            if (c <= 0.0) continue;
+            double behind = water_tone(x, y) + 0.25 * shaft_light(x, y);
+            double seen = mix(layer.tone[i], behind, haze);
+            light[i] = mix(light[i], seen, std::min(c, 1.0));
+        }
+    }
+}
+
+// Anti-aliased disc into a layer; tone_at(dx, dy, r) gives the disc's tone
+// at an offset from its centre.
+template <typename ToneAt>
+void stamp_disc(Layer& layer, double cx, double cy, double r, ToneAt tone_at) {
+    int x0 = std::max(0, static_cast<int>(std::floor(cx - r - 1.0)));
+    int x1 = std::min(W - 1, static_cast<int>(std::ceil(cx + r + 1.0)));
+    int y0 = std::max(0, static_cast<int>(std::floor(cy - r - 1.0)));
+    int y1 = std::min(H - 1, static_cast<int>(std::ceil(cy + r + 1.0)));
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            double dx = x - cx;
+            double dy = y - cy;
+            double d = std::sqrt(dx * dx + dy * dy);
+            double c = clamp01(r + 0.5 - d);
+            if (c <= 0.0) continue;
+            int i = y * W + x;
+            // A later stamp paints over an earlier one where it covers as much.
+            if (c >= layer.cover[i]) layer.tone[i] = tone_at(dx, dy, r);
+            layer.cover[i] = std::max(layer.cover[i], c);
+        }
+    }
+}
+
+// Rounded tube from (xa, ya) to (xb, yb), radius ra to rb, lit from the
+// upper left.
+void stamp_segment(Layer& layer, double xa, double ya, double ra, double xb, double yb, double rb,
+                   double base, double lit, uint32_t seed) {
+    double len = std::sqrt((xb - xa) * (xb - xa) + (yb - ya) * (yb - ya));
+    int steps = std::max(1, static_cast<int>(len * 2.0));
+    for (int s = 0; s <= steps; ++s) {
+        double t = static_cast<double>(s) / steps;
+        double cx = mix(xa, xb, t);
+        double cy = mix(ya, yb, t);
+        double r = mix(ra, rb, t);
+        stamp_disc(layer, cx, cy, r, [&](double dx, double dy, double rr) {
+            double side = rr > 0.0 ? clamp01((-dx * 0.8 - dy * 0.6) / (rr + 0.5)) : 0.0;
+            double speck = hash_unit(static_cast<int32_t>(cx + dx), static_cast<int32_t>(cy + dy), seed);
+            return base + lit * side + 0.05 * (speck - 0.5);
+        });
+    }
+}
+
+// ---- the surface -------------------------------------------------------
+
+void paint_water(std::vector<double>& light) {
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            double tone = water_tone(x, y);
+            // The underside of the surface: rippled, wide bands of light
+            // seen at a grazing angle.
+            double s = clamp01(1.0 - y / 95.0);
+            if (s > 0.0) {
+                double sx = x / 44.0 + 0.8 * fractal_noise(x / 120.0, y / 40.0, 31, 2, 0.5);
+                double sy = (y + 4.0) / 11.0 + 0.3 * value_noise(x / 60.0, y / 20.0, 32);
+                double net = caustic_net(sx, sy * 1.3, 33, 0.22);
+                tone += std::pow(s, 1.7) * (0.05 + 0.19 * net) + std::pow(s, 4.0) * 0.05;
+            }
+            // A broad glow where the light comes through.
+            double gx = (x - 230.0) / 300.0;
+            double gy = y / 260.0;
+            tone += 0.07 * std::exp(-(gx * gx + gy * gy));
+            tone += 0.28 * shaft_light(x, y);
+            light[y * W + x] = tone;
+        }
+    }
+}
+
+// ---- rocks -------------------------------------------------------------
+
+struct RockRange {
+    double base;       // row of the rock feet
+    double height;     // tallest peak above the feet
+    double frequency;  // peaks per pixel
+    uint32_t seed;
+    double haze;
+    double threshold;  // skyline noise below this lies under the feet
+};
+
+double rock_skyline(const RockRange& range, double x) {
+    double n = fractal_noise_1d(x * range.frequency, range.seed, 5, 0.5);
+    double h = clamp01((n - range.threshold) / (1.0 - range.threshold));
+    return range.base - range.height * std::pow(h, 1.25);
+}
+
+void paint_rocks(std::vector<double>& light, const RockRange& range) {
+    Layer layer = make_layer();
+    for (int x = 0; x < W; ++x) {
+        double sky = rock_skyline(range, x);
+        double slope = rock_skyline(range, x + 2.0) - rock_skyline(range, x - 2.0);
+        for (int y = std::max(0, static_cast<int>(sky) - 1); y < H; ++y) {
+            double inside = y - sky;
+            double c = clamp01(inside + 0.5);
+            if (c <= 0.0) continue;
+            double tone = 0.30;
+            tone += (fractal_noise(x / 34.0, y / 26.0, range.seed + 3, 5, 0.55) - 0.5) * 0.30;
+            // Layered stone with a few dark veins.
+            tone += 0.04 * std::sin(y / 5.0 + 6.0 * fractal_noise(x / 60.0, y / 40.0, range.seed + 4, 2, 0.5));
+            double vein = 1.0 - std::fabs(2.0 * fractal_noise(x / 22.0, y / 16.0, range.seed + 5, 3, 0.5) - 1.0);
+            tone -= 0.11 * std::pow(vein, 10.0);
+            // Light from above catches the tops; faces turned to the light
+            // (skyline falling to the right) are a little brighter.
+            tone += 0.22 * std::exp(-inside / 8.0) + 0.10 * std::exp(-inside / 55.0);
+            tone += 0.05 * std::clamp(slope * 0.15, -1.0, 1.0);
+            tone += 0.14 * caustic_net(x / 23.0, y / 15.0, range.seed + 7, 0.16) * std::exp(-inside / 40.0);
+            int i = y * W + x;
+            layer.cover[i] = c;
+            layer.tone[i] = tone;
+        }
+    }
+    composite(light, layer, range.haze);
+}
+
+// ---- the floor ---------------------------------------------------------
+
+constexpr double floor_horizon = 352.0;
+
+double floor_line(double x) {
+    return 426.0 + 16.0 * (fractal_noise_1d(x / 170.0, 77, 3, 0.5) - 0.5);
+}
+
+void paint_floor(std::vector<double>& light) {
+    Layer layer = make_layer();
+    for (int x = 0; x < W; ++x) {
+        double top = floor_line(x);
+        for (int y = std::max(0, static_cast<int>(top) - 1); y < H; ++y) {
+            double c = clamp01(y - top + 0.5);
+            if (c <= 0.0) continue;
+            // Ground coordinates seen in perspective from above the floor.
+            double fy = y - floor_horizon;
+            double gx = (x - 320.0) / fy * 60.0;
+            double gz = 5200.0 / fy;
+            double ripple = std::sin(gz * 1.7 + 1.3 * std::sin(gx * 0.09) +
+                                     4.0 * fractal_noise(gx / 40.0, gz / 15.0, 81, 2, 0.5));
+            double net = 0.6 * caustic_net(gx / 11.0, gz / 5.0, 83, 0.11) +
+                         0.4 * caustic_net(gx / 7.3 + 3.1, gz / 3.6, 84, 0.11);
+            double tone = 0.43 + 0.05 * ripple + 0.17 * net;
+            tone += (fractal_noise(gx / 9.0, gz / 4.0, 85, 3, 0.5) - 0.5) * 0.12;
+            tone += (hash_unit(x, y, 87) - 0.5) * 0.06;
+            // Pebbles: small dark spots scattered on the sand.
+            CellDistances pebble = cell_noise(gx / 3.0, gz / 1.4, 89);
+            if (hash_unit(static_cast<int32_t>(std::floor(gx / 3.0)), static_cast<int32_t>(std::floor(gz / 1.4)), 90) < 0.25)
+                tone -= 0.10 * (1.0 - smoothstep(0.12, 0.22, pebble.nearest));
+            int i = y * W + x;
+            layer.cover[i] = c;
+            // Far sand fades into the water.
+            double far = clamp01((H - 1.0 - y) / 70.0);
+            layer.tone[i] = mix(tone, water_tone(x, y), 0.45 * far);
+        }
+    }
+    composite(light, layer, 0.0);
+}
+
+// ---- weed, coral, bubbles, specks ---------------------------------------
+
+// A clump of ribbon weed: long flat blades that sway up from one root,
+// twisting now and then so their lit edge changes side.
+void paint_weed(Layer& layer, Random& random, double x0, double y0, double height, double width) {
+    int blades = 3 + static_cast<int>(random_unit(random) * 4.0);
+    for (int b = 0; b < blades; ++b) {
+        double length = height * random_range(random, 0.55, 1.0);
+        double lean = random_range(random, -0.35, 0.35) + (b - blades * 0.5) * 0.08;
+        double sway = random_range(random, 6.0, 22.0) * (random_unit(random) < 0.5 ? -1.0 : 1.0);
+        double waves = random_range(random, 1.8, 3.6);
+        double phase = random_range(random, 0.0, 2.0 * pi);
+        double twist = random_range(random, 2.0, 5.0);
+        double twist_phase = random_range(random, 0.0, 2.0 * pi);
+        double w0 = width * random_range(random, 0.7, 1.2);
+        double root_x = x0 + random_range(random, -4.0, 4.0);
+        auto point_at = [&](double t, double& x, double& y) {
+            x = root_x + lean * t * length + sway * std::sin(t * waves + phase) * t * std::sqrt(t);
+            y = y0 - t * length * (1.0 - 0.12 * lean * lean);
+        };
+        int steps = static_cast<int>(length * 2.0);
+        for (int s = 0; s <= steps; ++s) {
+            double t = static_cast<double>(s) / steps;
+            double x, y, xn, yn;
+            point_at(t, x, y);
+            point_at(std::min(1.0, t + 0.01), xn, yn);
+            double tx = xn - x;
+            double ty = yn - y;
+            double tl = std::sqrt(tx * tx + ty * ty) + 1e-9;
+            // Normal to the blade, pointing to its right-hand edge.
+            double nx = -ty / tl;
+            double ny = tx / tl;
+            double turn = std::cos(t * twist + twist_phase);
+            double r = 0.5 * w0 * (0.35 + 0.65 * std::fabs(turn)) * std::min(1.0, (1.0 - t) * 6.0) + 0.3;
+            double lit_side = turn >= 0.0 ? 1.0 : -1.0;
+            stamp_disc(layer, x, y, r, [&](double dx, double dy, double rr) {
+                double across = (dx * nx + dy * ny) / (rr + 0.5);
+                double rib = 1.0 - std::fabs(across);
+                return 0.20 + 0.06 * t - 0.05 * rib * rib * rib + 0.15 * clamp01(across * lit_side) +
+                       0.05 * std::fabs(turn) * 0.5;
+            });
+        }
+    }
+}
+
+void paint_branch(Layer& layer, Random& random, double x, double y, double angle, double length,
+                  double radius, int depth, uint32_t seed) {
+    double xb = x + std::sin(angle) * length;
+    double yb = y - std::cos(angle) * length;
+    double rb = radius * 0.72;
+    stamp_segment(layer, x, y, radius, xb, yb, rb, 0.22, 0.2, seed);
+    if (depth == 0) {
+        // Polyp tips catch the light.
+        stamp_disc(layer, xb, yb, rb + 0.6, [](double dx, double dy, double r) {
+            return 0.36 + 0.15 * clamp01((-dx - dy) / (r + 0.5));
+        });
+        return;
+    }
+    int branches = random_unit(random) < 0.35 ? 3 : 2;
+    for (int b = 0; b < branches; ++b) {
+        double spread = (b - (branches - 1) * 0.5) * random_range(random, 0.35, 0.65);
+        paint_branch(layer, random, xb, yb, angle + spread + random_range(random, -0.15, 0.15),
+                     length * random_range(random, 0.62, 0.82), rb, depth - 1, seed);
+    }
+}
+
+void paint_sea_fan(Layer& layer, Random& random, double x, double y, double size, uint32_t seed) {
+    // Many fine ribs from one foot, spread in a fan, crossed by faint rings.
+    int ribs = 15;
+    for (int r = 0; r < ribs; ++r) {
+        double angle = -1.05 + 2.1 * r / (ribs - 1) + random_range(random, -0.05, 0.05);
+        double length = size * random_range(random, 0.75, 1.0) * (1.0 - 0.25 * std::fabs(angle));
+        double wob = random_range(random, -0.25, 0.25);
+        double px = x, py = y;
+        int steps = 10;
+        for (int k = 1; k <= steps; ++k) {
+            double u = static_cast<double>(k) / steps;
+            double a = angle * (0.55 + 0.45 * u) + wob * u * u;
+            double qx = x + std::sin(a) * u * length;
+            double qy = y - std::cos(a) * u * length;
+            stamp_segment(layer, px, py, mix(1.4, 0.6, u - 0.1), qx, qy, mix(1.4, 0.6, u), 0.24, 0.12, seed);
+            px = qx;
+            py = qy;
+        }
+    }
+    for (int ring = 1; ring <= 5; ++ring) {
+        double u = ring / 5.6;
+        double prev_x = 0, prev_y = 0;
+        for (int k = 0; k <= 24; ++k) {
+            double a = -1.0 + 2.0 * k / 24.0;
+            double rr = u * size * (1.0 - 0.25 * std::fabs(a)) * 0.92;
+            double qx = x + std::sin(a * (0.55 + 0.45 * u)) * rr;
+            double qy = y - std::cos(a * (0.55 + 0.45 * u)) * rr;
+            if (k > 0) stamp_segment(layer, prev_x, prev_y, 0.45, qx, qy, 0.45, 0.26, 0.08, seed);
+            prev_x = qx;
+            prev_y = qy;
+        }
+    }
+}
+
+void paint_mound(Layer& layer, double cx, double cy, double rx, double ry, uint32_t seed) {
+    // Brain coral: a dome with winding grooves, lit from the upper left.
+    for (int y = std::max(0, static_cast<int>(cy - ry - 2)); y <= std::min(H - 1, static_cast<int>(cy + 2)); ++y) {
+        for (int x = std::max(0, static_cast<int>(cx - rx - 2)); x <= std::min(W - 1, static_cast<int>(cx + rx + 2)); ++x) {
+            double nx = (x - cx) / rx;
+            double ny = (y - cy) / ry;
+            double d = std::sqrt(nx * nx + ny * ny);
+            double c = clamp01((1.0 - d) * std::min(rx, ry) + 0.5);
+            if (y > cy) c = 0.0;
+            if (c <= 0.0) continue;
+            double groove = std::sin(9.0 * (nx + 0.6 * fractal_noise(nx * 2.5, ny * 2.5, seed, 3, 0.5)) +
+                                     7.0 * ny * ny);
+            double tone = 0.27 + 0.06 * groove + 0.16 * clamp01(-nx * 0.6 - ny * 0.8) - 0.10 * clamp01(d - 0.75);
+            int i = y * W + x;
+            if (c >= layer.cover[i]) layer.tone[i] = tone;
+            layer.cover[i] = std::max(layer.cover[i], c);
+        }
+    }
+}
+
+void add_bubble(std::vector<double>& light, double cx, double cy, double r) {
+    int x0 = std::max(0, static_cast<int>(cx - r - 3));
+    int x1 = std::min(W - 1, static_cast<int>(cx + r + 3));
+    int y0 = std::max(0, static_cast<int>(cy - r - 3));
+    int y1 = std::min(H - 1, static_cast<int>(cy + r + 3));
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            double dx = x - cx;
+            double dy = y - cy;
+            double d = std::sqrt(dx * dx + dy * dy);
+            double rim = std::exp(-((d - r) * (d - r)) / 0.7);
+            double fill = d < r ? 0.05 : 0.0;
+            double hx = dx + 0.4 * r;
+            double hy = dy + 0.4 * r;
+            double spot = std::exp(-(hx * hx + hy * hy) / (0.12 * r * r + 0.3));
+            light[y * W + x] += 0.26 * rim + fill + 0.38 * spot;
+        }
+    }
+}
+
+void paint_life(std::vector<double>& light) {
+    Random random{0x7A1u};
+
+    // A loose school of small fish far off in the haze.
+    {
+        Layer layer = make_layer();
+        for (int f = 0; f < 34; ++f) {
+            double cx = 330.0 + random_range(random, -150.0, 170.0) + f * 1.0;
+            double cy = 210.0 + random_range(random, -55.0, 45.0) + 0.25 * (cx - 330.0) * 0.3;
+            double size = random_range(random, 3.0, 5.0);
+            double tilt = random_range(random, -0.12, 0.12);
+            for (int k = -4; k <= 4; ++k) {
+                double u = k / 4.0;
+                double r = size * 0.42 * std::sqrt(std::max(0.0, 1.0 - u * u)) + 0.2;
+                stamp_disc(layer, cx + u * size, cy + u * size * tilt, r, [](double, double dy, double rr) {
+                    return 0.30 - 0.1 * clamp01(dy / (rr + 0.5));
+                });
+            }
+            // Tail fin.
+            stamp_segment(layer, cx - size * 1.05, cy, 0.4, cx - size * 1.6, cy - size * 0.45, 0.5, 0.28, 0.0, 5);
+            stamp_segment(layer, cx - size * 1.05, cy, 0.4, cx - size * 1.6, cy + size * 0.45, 0.5, 0.28, 0.0, 5);
+        }
+        composite(light, layer, 0.62);
+    }
+}
+
+void paint_foreground(std::vector<double>& light) {
+    Random random{0xC0FFEE01u};
+
+    // Weed far back, in the haze behind the near rocks.
+    {
+        Layer layer = make_layer();
+        for (int k = 0; k < 8; ++k) {
+            double x = 30.0 + k * 82.0 + random_range(random, -25.0, 25.0);
+            paint_weed(layer, random, x, floor_line(x) + 3.0, random_range(random, 50.0, 120.0), 3.5);
+        }
+        composite(light, layer, 0.5);
+    }
+
+    // Near rocks stand on the floor between the plants.
+    paint_rocks(light, {486.0, 120.0, 1.0 / 92.0, 41, 0.12, 0.42});
+
+    // Coral, then tall weed in front of everything.
+    {
+        Layer layer = make_layer();
+        const double coral_x[] = {70.0, 262.0, 420.0, 585.0};
+        for (int k = 0; k < 4; ++k) {
+            double x = coral_x[k] + random_range(random, -20.0, 20.0);
+            double y = H - random_range(random, 6.0, 18.0);
+            paint_branch(layer, random, x, y, random_range(random, -0.2, 0.2), random_range(random, 22.0, 30.0),
+                         random_range(random, 3.6, 4.8), 5, static_cast<uint32_t>(200 + k));
+        }
+        paint_sea_fan(layer, random, 165.0, H - 4.0, 78.0, 301);
+        paint_sea_fan(layer, random, 505.0, H - 10.0, 60.0, 302);
+        paint_mound(layer, 340.0, H - 2.0, 46.0, 30.0, 401);
+        paint_mound(layer, 20.0, H - 1.0, 34.0, 22.0, 402);
+        paint_mound(layer, 630.0, H - 2.0, 36.0, 24.0, 403);
+        composite(light, layer, 0.08);
+    }
+    {
+        Layer layer = make_layer();
+        const double weed_x[] = {8.0, 122.0, 222.0, 302.0, 458.0, 548.0, 632.0};
+        const double weed_height[] = {330.0, 170.0, 260.0, 140.0, 300.0, 190.0, 240.0};
+        for (int k = 0; k < 7; ++k) {
+            double x = weed_x[k] + random_range(random, -10.0, 10.0);
+            paint_weed(layer, random, x, H + 4.0, weed_height[k] * random_range(random, 0.85, 1.1),
+                       random_range(random, 5.0, 8.0));
+        }
+        composite(light, layer, 0.04);
+    }
+
+    // Bubbles rising to the surface, wobbling as they go: a few streams from
+    // the floor and some strays.
+    const double stream_x[] = {96.0, 352.0, 590.0};
+    for (double sx : stream_x) {
+        double y = random_range(random, 410.0, 460.0);
+        double phase = random_range(random, 0.0, 2.0 * pi);
+        while (y > -8.0) {
+            double rise = (H - y) / H;
+            double r = 1.0 + 2.8 * rise * random_range(random, 0.5, 1.3);
+            add_bubble(light, sx + 6.0 * std::sin(y / 23.0 + phase) + random_range(random, -2.0, 2.0), y, r);
+            y -= random_range(random, 22.0, 70.0) * (0.6 + rise);
+        }
+    }
+    for (int k = 0; k < 14; ++k)
+        add_bubble(light, random_range(random, 8.0, W - 8.0), random_range(random, 10.0, H - 60.0),
+                   random_range(random, 0.9, 2.6));
+
+    // Specks drifting in the water catch the light.
+    for (int k = 0; k < 1600; ++k) {
+        double x = random_range(random, 0.0, W);
+        double y = random_range(random, 0.0, H);
+        double amp = random_range(random, 0.03, 0.14) * (1.2 - 0.6 * y / H);
+        double s2 = random_range(random, 0.25, 1.1);
+        for (int py = std::max(0, static_cast<int>(y) - 2); py <= std::min(H - 1, static_cast<int>(y) + 2); ++py) {
+            for (int px = std::max(0, static_cast<int>(x) - 2); px <= std::min(W - 1, static_cast<int>(x) + 2); ++px) {
+                double dx = px - x;
+                double dy = py - y;
+                light[py * W + px] += amp * std::exp(-(dx * dx + dy * dy) / s2);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<double> paint_underwater_light() {
+    std::vector<double> light(W * H, 0.0);
+    paint_water(light);
+    // Ranges of rock, the farthest palest in the haze.
+    paint_rocks(light, {390.0, 250.0, 1.0 / 230.0, 3, 0.78, 0.38});
+    paint_rocks(light, {372.0, 190.0, 1.0 / 170.0, 7, 0.58, 0.22});
+    paint_life(light);
+    paint_rocks(light, {420.0, 130.0, 1.0 / 118.0, 19, 0.34, 0.30});
+    paint_floor(light);
+    paint_foreground(light);
+    // Fine grain everywhere: through the ripple it reads as moving water.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            light[y * W + x] += (fractal_noise(x / 3.0, y / 3.0, 97, 2, 0.5) - 0.5) * 0.04;
+    // Keep clear of pure black and white, where the fish would vanish.
+    for (double& v : light) v = 0.04 + 0.93 * clamp01(v);
+    return light;
+}
+
+std::vector<uint8_t> dither_to_cyan_ramp(const std::vector<double>& light, int width, int height) {
+    // Floyd-Steinberg on the 128 levels, alternating direction per row, with
+    // a pinch of noise so the error never settles into regular worms.
+    std::vector<double> level(light.size());
+    for (size_t i = 0; i < light.size(); ++i) level[i] = light[i] * 127.0;
+    std::vector<uint8_t> pixels(light.size());
+    for (int y = 0; y < height; ++y) {
+        bool forward = (y % 2) == 0;
+        for (int k = 0; k < width; ++k) {
+            int x = forward ? k : width - 1 - k;
+            int i = y * width + x;
+            double want = level[i];
+            double jitter = (hash_unit(x, y, 1234) - 0.5) * 0.5;
+            double q = std::floor(want + 0.5 + jitter);
+            q = std::clamp(q, 0.0, 127.0);
+            pixels[i] = static_cast<uint8_t>(q);
+            double err = want - q;
+            int dir = forward ? 1 : -1;
+            if (x + dir >= 0 && x + dir < width) level[i + dir] += err * 7.0 / 16.0;
+            if (y + 1 < height) {
+                if (x - dir >= 0 && x - dir < width) level[i + width - dir] += err * 3.0 / 16.0;
+                level[i + width] += err * 5.0 / 16.0;
+                if (x + dir >= 0 && x + dir < width) level[i + width + dir] += err * 1.0 / 16.0;
+            }
+        }
+    }
+    return pixels;
+}
+
+std::vector<uint8_t> paint_background() {
+    return dither_to_cyan_ramp(paint_underwater_light(), W, H);
+}

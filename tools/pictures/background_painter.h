@@ -1,0 +1,17 @@
+#pragma once
+// The 640x480 underwater background, painted with palette entries 0..127
+// (the cyan ramp) only.
+#include <cstdint>
+#include <vector>
+
+inline constexpr int painting_width = 640;
+inline constexpr int painting_height = 480;
+
+// Brightness 0..1 per pixel (0 = entry 0, 1 = entry 127), row by row.
+std::vector<double> paint_underwater_light();
+
+// Error-diffusion dither of a brightness picture onto entries 0..127.
+std::vector<uint8_t> dither_to_cyan_ramp(const std::vector<double>& light, int width, int height);
+
+// Both steps: the finished background's pixel indices.
+std::vector<uint8_t> paint_background();
