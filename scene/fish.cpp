@@ -57,6 +57,9 @@ int32_t limited_turn(int32_t sign, double magnitude) {
     return sign * static_cast<int32_t>(whole);
 }
 
+// Angles as doubles in 2^32 per turn: atan2 over pi, times 2^31.
+double angle_from_atan2(double y, double x) { return std::atan2(y, x) / pi * 2147483648.0; }
+
 void choose_target() {
     const Vec3i old = fish.target;
     Vec3i d;
@@ -76,6 +79,18 @@ void choose_target() {
 }
 
 }  // namespace
+
+int32_t heading_turn(double wanted, int32_t yaw) {
+    const double diff = std::trunc(wanted - yaw);
+    const double magnitude = std::pow(std::fabs(diff) * 2.9802322387695314e-09, 5) * 2097152.0;
+    return limited_turn(turn_sign(diff), magnitude);
+}
+
+int32_t pitch_turn(double wanted, int32_t pitch) {
+    const double diff = std::trunc(wanted - pitch);
+    const double magnitude = std::pow(std::fabs(diff) * 3.725306316238075e-09, 3) * 393216.0;
+    return limited_turn(turn_sign(diff), magnitude);
+}
 
 int32_t fish_random() {
     random_state = random_state * 1103515245u + 12345u;
@@ -119,12 +134,9 @@ void fish_update() {
 
     // 4. Heading: turn harder the further the target lies off course.
     {
-        const double wanted = std::atan2(static_cast<double>(wrap_sub(0, d.x)),
-                                         static_cast<double>(wrap_sub(0, d.z))) /
-                              pi * 2147483648.0;
-        const double diff = std::trunc(wanted - fish.yaw);
-        const double magnitude = std::pow(std::fabs(diff) * 2.9802322387695314e-09, 5) * 2097152.0;
-        fish.yaw = wrap_add(fish.yaw, limited_turn(turn_sign(diff), magnitude));
+        const double wanted = angle_from_atan2(static_cast<double>(wrap_sub(0, d.x)),
+                                               static_cast<double>(wrap_sub(0, d.z)));
+        fish.yaw = wrap_add(fish.yaw, heading_turn(wanted, fish.yaw));
     }
 
     // 5. Sway the head about the steering heading.
@@ -139,10 +151,8 @@ void fish_update() {
     {
         const double dx = d.x, dy = d.y, dz = d.z;
         const double horizontal = std::sqrt(dz * dz + dx * dx);
-        const double wanted = std::atan2(dy, horizontal) / pi * 2147483648.0;
-        const double diff = std::trunc(wanted - fish.angles.pitch);
-        const double magnitude = std::pow(std::fabs(diff) * 3.725306316238075e-09, 3) * 393216.0;
-        fish.angles.pitch = wrap_add(fish.angles.pitch, limited_turn(turn_sign(diff), magnitude));
+        const double wanted = angle_from_atan2(dy, horizontal);
+        fish.angles.pitch = wrap_add(fish.angles.pitch, pitch_turn(wanted, fish.angles.pitch));
     }
 
     // 7. Remember the heading; bank by the change since the last frame.

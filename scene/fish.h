@@ -26,6 +26,13 @@ extern Matrix4d segment_normal_matrices[segment_count];
 // The fish's own random generator: 32-bit LCG, state 1 at start, never reseeded.
 int32_t fish_random();
 
+// The steering turn towards an angle `wanted` (2^32 per turn, as a double)
+// from the current one: at most 33554432 (1/128 turn) per frame, growing with
+// the fifth (heading) or third (pitch) power of the difference.  A difference
+// below 1 or beyond 2^31-1 turns in the negative direction.
+int32_t heading_turn(double wanted, int32_t yaw);
+int32_t pitch_turn(double wanted, int32_t pitch);
+
 // One animation step; reads tick_count, ends with the camera follow.
 void fish_update();
 
