@@ -173,7 +173,7 @@ void paint_rocks(std::vector<double>& light, const RockRange& range) {
             // (skyline falling to the right) are a little brighter.
             tone += 0.22 * std::exp(-inside / 8.0) + 0.10 * std::exp(-inside / 55.0);
             tone += 0.05 * std::clamp(slope * 0.15, -1.0, 1.0);
-            tone += 0.14 * caustic_net(x / 23.0, y / 15.0, range.seed + 7, 0.16) * std::exp(-inside / 40.0);
+            tone += 0.10 * caustic_net(x / 23.0, y / 15.0, range.seed + 7, 0.1) * std::exp(-inside / 40.0);
             int i = y * W + x;
             layer.cover[i] = c;
             layer.tone[i] = tone;
@@ -411,8 +411,11 @@ void paint_foreground(std::vector<double>& light) {
         for (int k = 0; k < 4; ++k) {
             double x = coral_x[k] + random_range(random, -20.0, 20.0);
             double y = H - random_range(random, 6.0, 18.0);
-            paint_branch(layer, random, x, y, random_range(random, -0.2, 0.2), random_range(random, 22.0, 30.0),
-                         random_range(random, 3.6, 4.8), 5, static_cast<uint32_t>(200 + k));
+            // Staghorn coral: several stems fanning out from one foot.
+            for (int stem = -1; stem <= 1; ++stem)
+                paint_branch(layer, random, x + stem * 3.0, y, stem * 0.45 + random_range(random, -0.15, 0.15),
+                             random_range(random, 14.0, 20.0), random_range(random, 2.8, 3.6), 4,
+                             static_cast<uint32_t>(200 + k));
         }
         paint_sea_fan(layer, random, 165.0, H - 4.0, 78.0, 301);
         paint_sea_fan(layer, random, 505.0, H - 10.0, 60.0, 302);
