@@ -1,0 +1,96 @@
+// taluvern-capture: runs the demo's own run sequence off-line and writes
+// every frame and its music (see capture_usage()).
+#include <signal.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "capture/capture_options.h"
+#include "capture/capture_run.h"
+#include "capture/frame_clock.h"
+#include "shell/music.h"
+#include "shell/run_sequence.h"
+
+namespace {
+
+void complain(const std::string& message) {
+    std::fprintf(stderr, "taluvern-capture: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+void on_signal(int number) { capture_interrupt_signal = number; }
+
+void catch_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A writer sees EPIPE and reports it instead.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+// The player falls back on its built-in song when the named file is missing;
+// a file asked for by name must exist.
+bool music_readable(const std::string& path, std::string& error) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot read music file '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CaptureOptions options;
+    std::string error;
+    switch (parse_capture_options(argc, argv, options, error)) {
+        case OptionsResult::help:
+            std::fputs(capture_usage(), stdout);
+            return 0;
+        case OptionsResult::invalid:
+            complain(error);
+            std::fputs(capture_usage(), stderr);
+            return usage_status;
+        case OptionsResult::ok:
+            break;
+    }
+    if (!options.music_file.empty()) {
+        if (!music_readable(options.music_file, error)) {
+            complain(error);
+            return 1;
+        }
+        music_file_name = options.music_file.c_str();  // options outlives the run
+    }
+
+    catch_signals();
+    if (!capture_start(options, error)) {
+        complain(error);
+        return 1;
+    }
+    run_sequence();
+    const bool failed = capture_run.failed;
+    const bool finished = capture_finish(!failed, error);
+    const int64_t presents = capture_run.presents;
+
+    if (failed) {
+        complain(capture_run.error);
+        return 1;
+    }
+    if (!finished) {
+        complain(error);
+        return 1;
+    }
+    const int64_t samples = units_before_present(presents, capture_sample_rate, options.frame_rate);
+    std::fprintf(stderr, "taluvern-capture: %" PRId64 " frames at %d per second, %" PRId64 " samples of music%s\n",
+                 presents, options.frame_rate, samples,
+                 capture_interrupt_signal != 0 ? " (stopped by a signal)" : "");
+    if (capture_interrupt_signal != 0) return 128 + capture_interrupt_signal;
+    return 0;
+}

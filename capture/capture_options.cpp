@@ -1,0 +1,186 @@
+#include "capture/capture_options.h"
+
+#include <cstring>
+
+namespace {
+
+// A whole number of decimal digits only, within 1..max.
+bool parse_count(const std::string& text, int64_t max, int64_t& value) {
+    if (text.empty() || text.size() > 18) return false;
+    int64_t result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        result = result * 10 + (c - '0');
+    }
+    if (result < 1 || result > max) return false;
+    value = result;
+    return true;
+}
+
+// Seconds as a plain decimal ("90", "2.5"), turned into presents exactly:
+// floor(seconds x frame_rate) with no binary rounding of the fraction.
+bool parse_seconds(const std::string& text, int frame_rate, int64_t& presents) {
+    int64_t whole = 0;
+    int64_t fraction = 0;
+    int64_t fraction_scale = 1;
+    bool in_fraction = false;
+    int digits = 0;
+    for (char c : text) {
+        if (c == '.' && !in_fraction) {
+            in_fraction = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        if (++digits > 15) return false;
+        if (in_fraction) {
+            fraction = fraction * 10 + (c - '0');
+            fraction_scale *= 10;
+        } else {
+            whole = whole * 10 + (c - '0');
+        }
+    }
+    if (digits == 0) return false;
+    // whole < 10^15 could overflow times frame_rate; max_presents bounds it first.
+    if (whole > max_presents) return false;
+    const int64_t result = whole * frame_rate + fraction * frame_rate / fraction_scale;
+    if (result < 1 || result > max_presents) return false;
+    presents = result;
+    return true;
+}
+
+}  // namespace
+
+CaptureOptions default_capture_options() {
+    CaptureOptions options{};
+    options.frame_rate = default_frame_rate;
+    options.present_limit = unlimited_presents;
+    options.no_title = false;
+    options.png_scale = default_png_scale;
+    return options;
+}
+
+OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOptions& options,
+                                    std::string& error) {
+    options = default_capture_options();
+    bool have_frames = false;
+    std::string seconds_text;  // applied after the loop: it needs the final --fps
+    bool have_seconds = false;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") return OptionsResult::help;
+        if (argument.size() < 3 || argument.compare(0, 2, "--") != 0) {
+            error = "unexpected argument '" + argument + "'";
+            return OptionsResult::invalid;
+        }
+        std::string name = argument;
+        std::string value;
+        bool has_inline_value = false;
+        const size_t equals = argument.find('=');
+        if (equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+            has_inline_value = true;
+        }
+
+        if (name == "--no-title") {
+            if (has_inline_value) {
+                error = "--no-title takes no value";
+                return OptionsResult::invalid;
+            }
+            options.no_title = true;
+            continue;
+        }
+
+        static const char* const valued[] = {"--fps",  "--frames", "--seconds", "--raw", "--png",
+                                              "--scale", "--wav",  "--video",   "--music"};
+        bool known = false;
+        for (const char* candidate : valued) known = known || name == candidate;
+        if (!known) {
+            error = "unknown option '" + name + "'";
+            return OptionsResult::invalid;
+        }
+        if (!has_inline_value) {
+            if (i + 1 >= argc) {
+                error = name + " needs a value";
+                return OptionsResult::invalid;
+            }
+            value = argv[++i];
+        }
+
+        if (name == "--fps") {
+            int64_t rate = 0;
+            if (!parse_count(value, max_frame_rate, rate)) {
+                error = "--fps needs a whole number from 1 to " + std::to_string(max_frame_rate) +
+                        ", not '" + value + "'";
+                return OptionsResult::invalid;
+            }
+            options.frame_rate = static_cast<int>(rate);
+        } else if (name == "--frames") {
+            if (!parse_count(value, max_presents, options.present_limit)) {
+                error = "--frames needs a whole number from 1 to " + std::to_string(max_presents) +
+                        ", not '" + value + "'";
+                return OptionsResult::invalid;
+            }
+            have_frames = true;
+        } else if (name == "--seconds") {
+            seconds_text = value;
+            have_seconds = true;
+        } else if (name == "--scale") {
+            int64_t scale = 0;
+            if (!parse_count(value, max_png_scale, scale)) {
+                error = "--scale needs a whole number from 1 to " + std::to_string(max_png_scale) +
+                        ", not '" + value + "'";
+                return OptionsResult::invalid;
+            }
+            options.png_scale = static_cast<int>(scale);
+        } else {
+            if (value.empty()) {
+                error = name + " needs a non-empty value";
+                return OptionsResult::invalid;
+            }
+            if (name == "--raw") options.raw_directory = value;
+            if (name == "--png") options.png_directory = value;
+            if (name == "--wav") options.wav_file = value;
+            if (name == "--video") options.video_file = value;
+            if (name == "--music") options.music_file = value;
+        }
+    }
+
+    if (have_frames && have_seconds) {
+        error = "give --frames or --seconds, not both";
+        return OptionsResult::invalid;
+    }
+    if (have_seconds && !parse_seconds(seconds_text, options.frame_rate, options.present_limit)) {
+        error = "--seconds needs a positive number of seconds (such as 90 or 2.5) giving 1 to " +
+                std::to_string(max_presents) + " frames, not '" + seconds_text + "'";
+        return OptionsResult::invalid;
+    }
+    if (options.raw_directory.empty() && options.png_directory.empty() && options.wav_file.empty() &&
+        options.video_file.empty()) {
+        error = "nothing to write: give at least one of --raw, --png, --wav, --video";
+        return OptionsResult::invalid;
+    }
+    return OptionsResult::ok;
+}
+
+const char* capture_usage() {
+    return "Usage: taluvern-capture [options] (at least one of --raw, --png, --wav, --video)\n"
+           "Runs the demo off-line on a virtual clock and writes every frame and its sound.\n"
+           "\n"
+           "  --fps F        frames per second of the virtual clock (default 70)\n"
+           "  --frames N     stop after N frames, title frames included\n"
+           "  --seconds S    stop after S x F frames (S may have a fraction: 2.5)\n"
+           "                 (default: run until the song ends)\n"
+           "  --no-title     skip the title's frames, as if a key ended it at once\n"
+           "  --raw DIR      DIR/screen_NNNNN.raw per frame (320x200 palette indices)\n"
+           "                 and DIR/palette.raw (256 x red, green, blue, 0..63)\n"
+           "  --png DIR      DIR/screen_NNNNN.png per frame, 4:3 (320K x 240K pixels)\n"
+           "  --scale K      size factor K for --png and --video, 1 to 16 (default 3)\n"
+           "  --wav FILE     the music of the frames written, 44100 Hz 16-bit stereo\n"
+           "  --video FILE   a video with sound through ffmpeg (must be on the PATH):\n"
+           "                 .mp4/.mov/.m4v: H.264 and AAC, high quality;\n"
+           "                 other names (.mkv): lossless FFV1 and FLAC\n"
+           "  --music FILE   play this XM module instead of talu.xm\n"
+           "  --help         show this text\n";
+}

@@ -1,0 +1,180 @@
+#include "capture/capture_run.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "capture/frame_clock.h"
+#include "capture/frame_files.h"
+#include "capture/frame_to_rgb.h"
+#include "raster/present.h"
+#include "scene/tick_count.h"
+#include "shell/music.h"
+
+CaptureRun capture_run{};
+volatile std::sig_atomic_t capture_interrupt_signal = 0;
+
+namespace {
+
+double steady_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void fail(const std::string& error) {
+    if (capture_run.failed) return;  // the first failure is the one to report
+    capture_run.failed = true;
+    capture_run.error = error;
+    capture_run.stop_requested = true;
+}
+
+bool limited() { return capture_run.options.present_limit != unlimited_presents; }
+
+// Only on a terminal: a log file would fill with carriage returns.
+void show_progress(bool last) {
+    if (isatty(STDERR_FILENO) == 0) return;
+    const double now = steady_seconds();
+    if (!last && now - capture_run.last_progress_seconds < 0.25) return;
+    capture_run.last_progress_seconds = now;
+    const double elapsed = now - capture_run.start_seconds;
+    const double rate = elapsed > 0 ? static_cast<double>(capture_run.presents) / elapsed : 0.0;
+    char total[32] = "?";
+    if (limited()) std::snprintf(total, sizeof total, "%" PRId64, capture_run.options.present_limit);
+    std::fprintf(stderr, "\rtaluvern-capture: frame %" PRId64 " of %s, %.1f frames per second   ",
+                 capture_run.presents, total, rate);
+    std::fflush(stderr);
+    capture_run.progress_shown = true;
+}
+
+// A run that only the song can end must have a song that ends.
+bool check_song_ends() {
+    if (limited()) return true;
+    if (music_module == nullptr) {
+        fail("there is no music to end the run; give --frames or --seconds");
+        return false;
+    }
+    if (module_loops(*music_module)) {
+        fail("the song never ends (it starts again at its restart position); give --frames or --seconds");
+        return false;
+    }
+    return true;
+}
+
+void write_frame(int64_t present) {
+    const CaptureOptions& options = capture_run.options;
+    std::string error;
+    if (!options.raw_directory.empty() &&
+        !write_whole_file(frame_file_name(options.raw_directory, present, "raw"), visible_frame_buffer,
+                          screen_size, error)) {
+        fail(error);
+        return;
+    }
+    if (options.png_directory.empty() && options.video_file.empty()) return;
+    frame_to_rgb(visible_frame_buffer, capture_run.palette, options.png_scale, capture_run.rgb.data());
+    if (!options.png_directory.empty() &&
+        !write_png_file(frame_file_name(options.png_directory, present, "png"), capture_run.rgb.data(),
+                        rgb_frame_width(options.png_scale), rgb_frame_height(options.png_scale), error)) {
+        fail(error);
+        return;
+    }
+    if (!options.video_file.empty() &&
+        !video_append_frame(capture_run.video, capture_run.rgb.data(), capture_run.rgb.size(), error))
+        fail(error);
+}
+
+void write_music(int64_t present) {
+    const CaptureOptions& options = capture_run.options;
+    const int64_t count = samples_of_present(present, options.frame_rate);
+    capture_run.samples.resize(static_cast<size_t>(count) * 2);
+    // Always rendered, written or not: the song must move on and reach its end.
+    music_render(capture_run.samples.data(), static_cast<size_t>(count));
+    std::string error;
+    if (!options.wav_file.empty() && !wav_append(capture_run.wav, capture_run.samples.data(), count, error)) {
+        fail(error);
+        return;
+    }
+    if (!options.video_file.empty() &&
+        !video_append_sound(capture_run.video, capture_run.samples.data(), count, error))
+        fail(error);
+}
+
+}  // namespace
+
+bool capture_start(const CaptureOptions& options, std::string& error) {
+    capture_reset();
+    capture_run.options = options;
+    if (!options.raw_directory.empty() && !make_output_directory(options.raw_directory, error)) return false;
+    if (!options.png_directory.empty() && !make_output_directory(options.png_directory, error)) return false;
+    if (!options.png_directory.empty() || !options.video_file.empty())
+        capture_run.rgb.resize(rgb_frame_size(options.png_scale));
+    if (!options.wav_file.empty() && !wav_open(capture_run.wav, options.wav_file, capture_sample_rate, error))
+        return false;
+    if (!options.video_file.empty() &&
+        !video_open(capture_run.video, options.video_file, rgb_frame_width(options.png_scale),
+                    rgb_frame_height(options.png_scale), options.frame_rate, capture_sample_rate, error)) {
+        std::string ignored;
+        wav_close(capture_run.wav, ignored);
+        return false;
+    }
+    capture_run.start_seconds = steady_seconds();
+    capture_run.last_progress_seconds = capture_run.start_seconds;
+    return true;
+}
+
+void capture_present() {
+    if (capture_should_stop()) return;
+    const int64_t present = capture_run.presents;
+    if (present == 0 && !check_song_ends()) return;
+
+    write_frame(present);
+    if (capture_run.failed) return;
+    write_music(present);
+    if (capture_run.failed) return;
+    tick_count.fetch_add(ticks_after_present(present, capture_run.options.frame_rate));
+    capture_run.presents = present + 1;
+    if (limited() && capture_run.presents >= capture_run.options.present_limit) capture_run.stop_requested = true;
+    show_progress(false);
+}
+
+void capture_palette(const uint8_t* palette) {
+    std::memcpy(capture_run.palette, palette, sizeof capture_run.palette);
+    const std::string& directory = capture_run.options.raw_directory;
+    std::string error;
+    if (!directory.empty() &&
+        !write_whole_file(directory + "/palette.raw", capture_run.palette, sizeof capture_run.palette, error))
+        fail(error);
+}
+
+bool capture_should_stop() {
+    if (capture_interrupt_signal != 0) capture_run.stop_requested = true;
+    return capture_run.stop_requested;
+}
+
+bool capture_finish(bool complete, std::string& error) {
+    if (capture_run.progress_shown) {
+        show_progress(true);
+        std::fputc('\n', stderr);
+        capture_run.progress_shown = false;
+    }
+    bool ok = true;
+    std::string failure;
+    if (!wav_close(capture_run.wav, failure) && ok) {
+        error = failure;
+        ok = false;
+    }
+    if (!video_close(capture_run.video, complete && ok, failure) && ok) {
+        error = failure;
+        ok = false;
+    }
+    return ok;
+}
+
+void capture_reset() {
+    std::string ignored;
+    capture_finish(false, ignored);
+    capture_run = CaptureRun{};
+    capture_run.options = default_capture_options();
+    capture_interrupt_signal = 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A 320x200 indexed frame as 24-bit RGB at 4:3, the shape it had on the
+// original monitors (each pixel 1.2 times as tall as wide).
+//
+// With size factor K the picture is 320K x 240K: each pixel is K columns wide
+// (repeated exactly) and 6K/5 rows tall.  Every output row takes the source
+// rows it overlaps, weighted by how much of the row each covers (in fifths of
+// an output row), so every source row gets the same total height and no row
+// looks thicker than its neighbour; inside a source row the picture stays
+// sharp and only the rows on a boundary are a mix of two.  With K a multiple
+// of 5 every pixel is a whole K x 6K/5 block and nothing is mixed.
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int frame_width = 320;
+inline constexpr int frame_height = 200;
+
+inline int rgb_frame_width(int scale) { return frame_width * scale; }
+inline int rgb_frame_height(int scale) { return frame_height * 6 * scale / 5; }
+inline size_t rgb_frame_size(int scale) {
+    return static_cast<size_t>(rgb_frame_width(scale)) * static_cast<size_t>(rgb_frame_height(scale)) * 3;
+}
+
+// 6-bit DAC value to 8 bits, so that 63 is full white.
+inline uint8_t widen_dac_value(uint8_t value) { return static_cast<uint8_t>((value << 2) | (value >> 4)); }
+
+// pixels: 64000 palette indices, top row first.  palette: 256 x (red, green,
+// blue) of 6-bit values.  rgb: rgb_frame_size(scale) bytes, top row first.
+void frame_to_rgb(const uint8_t* pixels, const uint8_t* palette, int scale, uint8_t* rgb);

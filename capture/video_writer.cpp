@@ -1,0 +1,245 @@
+#include "capture/video_writer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+std::string lower_extension(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+// ffmpeg reads a leading '-' as an option and "name:" as a protocol; the file
+// protocol takes any path as it is.
+std::string ffmpeg_file(const std::string& path) { return "file:" + path; }
+
+bool start_program(const std::vector<std::string>& arguments, int stdin_fd, pid_t& pid, std::string& error) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    if (stdin_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdin_fd, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Its own process group: Ctrl+C in the terminal stops the capture, which
+    // then ends ffmpeg's input in order, instead of killing ffmpeg mid-file.
+    // The capture ignores SIGPIPE; ffmpeg gets the default back.
+    sigset_t default_signals;
+    sigemptyset(&default_signals);
+    sigaddset(&default_signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &default_signals);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+
+    const int result = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (result != 0) {
+        error = "cannot start '" + arguments[0] + "': " + std::strerror(result);
+        pid = 0;
+        return false;
+    }
+    return true;
+}
+
+// Waits for `pid`; true when it exited with status 0.
+bool wait_for_program(pid_t pid, const char* what, std::string& error) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            error = std::string("lost ") + what + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    if (WIFEXITED(status))
+        error = std::string(what) + " failed with status " + std::to_string(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+        error = std::string(what) + " was ended by signal " + std::to_string(WTERMSIG(status));
+    else
+        error = std::string(what) + " failed";
+    return false;
+}
+
+}  // namespace
+
+VideoProfile video_profile_for(const std::string& path) {
+    const std::string extension = lower_extension(path);
+    if (extension == "mp4" || extension == "mov" || extension == "m4v") return VideoProfile::playable;
+    return VideoProfile::lossless;
+}
+
+std::string find_on_path(const std::string& name, const char* path_variable) {
+    if (path_variable == nullptr) return "";
+    const std::string directories = path_variable;
+    size_t start = 0;
+    while (true) {
+        const size_t end = directories.find(':', start);
+        std::string directory = directories.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (directory.empty()) directory = ".";
+        const std::string candidate = directory + "/" + name;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (end == std::string::npos) return "";
+        start = end + 1;
+    }
+}
+
+std::vector<std::string> encoder_arguments(const std::string& ffmpeg, VideoProfile profile, int width,
+                                           int height, int frame_rate, const std::string& video_part) {
+    std::vector<std::string> arguments = {
+        ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+        "-f", "rawvideo", "-pixel_format", "rgb24",
+        "-video_size", std::to_string(width) + "x" + std::to_string(height),
+        "-framerate", std::to_string(frame_rate), "-i", "pipe:0", "-an"};
+    if (profile == VideoProfile::playable) {
+        // Full quality as H.264 in its common 4:2:0 form, colours as BT.709.
+        for (const char* argument : {"-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+                                     "-c:v", "libx264", "-preset", "slow", "-crf", "12",
+                                     "-colorspace", "bt709", "-color_primaries", "bt709",
+                                     "-color_trc", "bt709", "-color_range", "tv"})
+            arguments.push_back(argument);
+    } else {
+        for (const char* argument : {"-c:v", "ffv1", "-level", "3"}) arguments.push_back(argument);
+    }
+    for (const std::string& argument : {std::string("-f"), std::string("matroska"), ffmpeg_file(video_part)})
+        arguments.push_back(argument);
+    return arguments;
+}
+
+std::vector<std::string> mux_arguments(const std::string& ffmpeg, VideoProfile profile,
+                                       const std::string& video_part, const std::string& sound_part,
+                                       const std::string& path) {
+    std::vector<std::string> arguments = {
+        ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+        "-i", ffmpeg_file(video_part), "-i", ffmpeg_file(sound_part),
+        "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"};
+    if (profile == VideoProfile::playable) {
+        for (const char* argument : {"-c:a", "aac", "-b:a", "320k", "-movflags", "+faststart"})
+            arguments.push_back(argument);
+    } else {
+        for (const char* argument : {"-c:a", "flac"}) arguments.push_back(argument);
+        // A name without an extension gives ffmpeg no format to go by.
+        if (lower_extension(path).empty())
+            for (const char* argument : {"-f", "matroska"}) arguments.push_back(argument);
+    }
+    arguments.push_back(ffmpeg_file(path));
+    return arguments;
+}
+
+bool video_open(VideoWriter& writer, const std::string& path, int width, int height, int frame_rate,
+                int sample_rate, std::string& error) {
+    writer = VideoWriter{path, "", path + ".video-part.mkv", video_profile_for(path), 0, -1,
+                         WavWriter{nullptr, "", 0, 0}};
+    writer.ffmpeg = find_on_path("ffmpeg", std::getenv("PATH"));
+    if (writer.ffmpeg.empty()) {
+        error = "--video needs ffmpeg, which is not on the PATH; install it (on Debian: apt-get install ffmpeg), "
+                "or write --png or --raw frames and --wav sound instead";
+        return false;
+    }
+    if (!wav_open(writer.sound, path + ".sound-part.wav", sample_rate, error)) return false;
+
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        error = std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
+        std::string ignored;
+        wav_close(writer.sound, ignored);
+        std::remove(writer.sound.path.c_str());
+        return false;
+    }
+    const std::vector<std::string> arguments =
+        encoder_arguments(writer.ffmpeg, writer.profile, width, height, frame_rate, writer.video_part);
+    const bool started = start_program(arguments, pipe_ends[0], writer.encoder, error);
+    close(pipe_ends[0]);
+    if (!started) {
+        close(pipe_ends[1]);
+        std::string ignored;
+        wav_close(writer.sound, ignored);
+        std::remove(writer.sound.path.c_str());
+        return false;
+    }
+    writer.frame_pipe = pipe_ends[1];
+    return true;
+}
+
+bool video_append_frame(VideoWriter& writer, const uint8_t* rgb, size_t size, std::string& error) {
+    if (writer.frame_pipe < 0) {
+        error = "the video is not open";
+        return false;
+    }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t written = write(writer.frame_pipe, rgb + done, size - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            error = errno == EPIPE ? std::string("ffmpeg stopped taking frames")
+                                   : std::string("cannot send a frame to ffmpeg: ") + std::strerror(errno);
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool video_append_sound(VideoWriter& writer, const int16_t* samples, int64_t sample_frames, std::string& error) {
+    return wav_append(writer.sound, samples, sample_frames, error);
+}
+
+bool video_close(VideoWriter& writer, bool complete, std::string& error) {
+    if (writer.encoder == 0 && writer.frame_pipe < 0 && writer.sound.file == nullptr) return true;
+    bool ok = true;
+    if (writer.frame_pipe >= 0) {
+        close(writer.frame_pipe);  // end of input: the encoder finishes the picture
+        writer.frame_pipe = -1;
+    }
+    if (writer.encoder > 0) {
+        std::string failure;
+        if (!wait_for_program(writer.encoder, "ffmpeg (encoding the picture)", failure) && complete) {
+            error = failure;
+            ok = false;
+        }
+        writer.encoder = 0;
+    } else {
+        ok = false;
+    }
+    if (writer.sound.file != nullptr) {
+        std::string failure;
+        if (!wav_close(writer.sound, failure) && complete && ok) {
+            error = failure;
+            ok = false;
+        }
+    }
+    if (complete && ok) {
+        pid_t muxer = 0;
+        ok = start_program(mux_arguments(writer.ffmpeg, writer.profile, writer.video_part, writer.sound.path,
+                                         writer.path),
+                           -1, muxer, error) &&
+             wait_for_program(muxer, "ffmpeg (joining picture and sound)", error);
+    }
+    if (!writer.sound.path.empty()) std::remove(writer.sound.path.c_str());
+    std::remove(writer.video_part.c_str());
+    return ok || !complete;
+}

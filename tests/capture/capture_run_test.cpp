@@ -1,0 +1,499 @@
+// The capture program run for real, its files checked against the demo's own
+// libraries driven by hand with the same clock.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/light_tables.h"
+#include "assets/packed_image.h"
+#include "assets/palette.h"
+#include "assets/pictures.h"
+#include "capture/frame_to_rgb.h"
+#include "capture/video_writer.h"
+#include "data/embedded_data.h"
+#include "raster/filler.h"
+#include "raster/present.h"
+#include "raster/raster_context.h"
+#include "scene/camera.h"
+#include "scene/fish.h"
+#include "scene/mesh.h"
+#include "scene/render.h"
+#include "scene/scene_state.h"
+#include "scene/tick_count.h"
+#include "scene/waves.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TemporaryDirectory {
+    fs::path path;
+    TemporaryDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "capture-run-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+std::vector<uint8_t> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string read_text(const fs::path& path) {
+    const std::vector<uint8_t> bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+uint32_t le32(const std::vector<uint8_t>& bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// ---------------------------------------------------------------- running programs
+
+struct Finished {
+    int status;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs `arguments` (program first) in `directory` with extra environment
+// entries ("NAME=value"); stdout and stderr land in `logs`.
+pid_t start_program(const fs::path& directory, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, const fs::path& logs) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        bool replaced = false;
+        for (const std::string& extra : environment)
+            replaced = replaced || text.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
+        if (!replaced) entries.push_back(text);
+    }
+    for (const std::string& extra : environment) entries.push_back(extra);
+    std::vector<char*> envp;
+    for (std::string& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (logs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    const int result = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(result, 0) << arguments[0] << ": " << std::strerror(result);
+    return result == 0 ? pid : -1;
+}
+
+Finished finish_program(pid_t pid, const fs::path& logs) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return {-1, "", ""};
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {code, read_text(logs / "out"), read_text(logs / "err")};
+}
+
+Finished run_program(const fs::path& directory, const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& environment = {}) {
+    TemporaryDirectory logs;
+    return finish_program(start_program(directory, arguments, environment, logs.path), logs.path);
+}
+
+Finished run_capture(const fs::path& directory, std::vector<std::string> arguments,
+                     const std::vector<std::string>& environment = {}) {
+    arguments.insert(arguments.begin(), TALUVERN_CAPTURE_PROGRAM);
+    return run_program(directory, arguments, environment);
+}
+
+int count_frame_files(const fs::path& directory, const char* extension) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(directory))
+        if (entry.path().filename().string().rfind("screen_", 0) == 0 && entry.path().extension() == extension)
+            ++count;
+    return count;
+}
+
+std::vector<uint8_t> raw_frame(const fs::path& directory, int present) {
+    char name[32];
+    std::snprintf(name, sizeof name, "screen_%05d.raw", present);
+    return read_file(directory / name);
+}
+
+// ---------------------------------------------------------------- the demo by hand
+
+// What the run sequence prepares before the first frame that the reference
+// needs: the background, the palette and tables, the raster context.
+void prepare_reference() {
+    static bool prepared = false;
+    if (prepared) return;
+    const auto packed = embedded_background_pak();
+    ASSERT_EQ(unpack_image(PackedImage{packed.data(), packed.size()}, background_image), UnpackResult::ok);
+    ASSERT_EQ(background_image.size(), background_image_size);
+    build_demo_palette();
+    build_shade_table();
+    build_light_maps();
+    build_light_flip_table();
+    remap_background();
+    prepared = true;
+}
+
+// The scene as the title leaves it: set up, one fish_update at tick 0, tick 0.
+void start_scene_as_after_title() {
+    scene_reset();
+    filler_reset();
+    raster_init();
+    tick_count = 0;
+    scene_init();
+    fish_update();
+    tick_count = 0;
+}
+
+// The 320x200 background part behind the fish: row 140 - cy, column 160 + cx.
+const uint8_t* window_at_camera() {
+    const int32_t cx = camera_position.x / 196608;
+    const int32_t cy = camera_position.y / 196608;
+    return background_image.data() + 788 + (140 - cy) * 640 + (160 + cx);
+}
+
+// ---------------------------------------------------------------- tests
+
+TEST(CaptureRun, TwoRunsGiveTheSameBytes) {
+    TemporaryDirectory first;
+    TemporaryDirectory second;
+    const std::vector<std::string> arguments = {"--no-title", "--frames", "12", "--raw", "raw", "--png", "png",
+                                                "--scale", "2", "--wav", "music.wav"};
+    ASSERT_EQ(run_capture(first.path, arguments).status, 0);
+    ASSERT_EQ(run_capture(second.path, arguments).status, 0);
+
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(first.path)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = fs::relative(entry.path(), first.path);
+        ASSERT_TRUE(fs::exists(second.path / relative)) << relative;
+        EXPECT_EQ(read_file(entry.path()), read_file(second.path / relative)) << relative;
+        ++files;
+    }
+    EXPECT_EQ(files, 12 + 1 + 12 + 1);  // raw frames, palette, PNGs, WAV
+    // The fish moves: the frames are not all the same.
+    EXPECT_NE(raw_frame(first.path / "raw", 2), raw_frame(first.path / "raw", 11));
+}
+
+TEST(CaptureRun, TitleStartsOverEmptyBuffersAndTheFourthFrameShowsTheFirstWindow) {
+    TemporaryDirectory directory;
+    const Finished run = run_capture(directory.path, {"--frames", "4", "--raw", "raw"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Nothing of the demo's console text reaches the capture's stdout.
+    EXPECT_EQ(run.out, "");
+    ASSERT_EQ(count_frame_files(directory.path / "raw", ".raw"), 4);
+
+    // The first title line starts at row 175; the ripple moves rows by at
+    // most 3, so rows 0..169 show only what lies under the text.
+    constexpr int rows_clear_of_text = 170;
+    for (int present = 0; present < 3; ++present) {
+        const std::vector<uint8_t> frame = raw_frame(directory.path / "raw", present);
+        ASSERT_EQ(frame.size(), 64000u);
+        for (int i = 0; i < rows_clear_of_text * 320; ++i) ASSERT_EQ(frame[i], 0) << present << " at " << i;
+    }
+
+    prepare_reference();
+    start_scene_as_after_title();
+    const uint8_t* window = window_at_camera();
+    tick_count = 3 * 64 / 70;  // what the fourth frame reads
+    wave_tables_update();
+    const std::vector<uint8_t> fourth = raw_frame(directory.path / "raw", 3);
+    ASSERT_EQ(fourth.size(), 64000u);
+    int nonzero = 0;
+    for (int y = 0; y < rows_clear_of_text; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t expected = window[(wave_rows[y] / 320) * 640 + wave_columns[x]];
+            ASSERT_EQ(fourth[y * 320 + x], expected) << x << "," << y;
+            nonzero += expected != 0;
+        }
+    EXPECT_GT(nonzero, 10000);  // a picture, not an empty buffer
+    EXPECT_EQ(read_file(directory.path / "raw" / "palette.raw"), std::vector<uint8_t>(demo_palette, demo_palette + 768));
+}
+
+TEST(CaptureRun, WithoutTitleEachFrameIsTheFrameLoopOnTheSameClock) {
+    constexpr int frames = 16;
+    constexpr int frame_rate = 30;
+    TemporaryDirectory directory;
+    const Finished run = run_capture(directory.path, {"--no-title", "--fps", std::to_string(frame_rate), "--frames",
+                                                      std::to_string(frames), "--raw", "raw"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(count_frame_files(directory.path / "raw", ".raw"), frames);
+
+    // The loop by hand: the title's start steps, then per frame the steps
+    // of the frame loop, the clock moving only between frames.
+    prepare_reference();
+    start_scene_as_after_title();
+    for (int present = 0; present < frames; ++present) {
+        fish_update();
+        wave_tables_update();
+        view_update();
+        scene_render();
+        present_frame(window_at_camera(), wave_columns, wave_rows);
+        const std::vector<uint8_t> captured = raw_frame(directory.path / "raw", present);
+        ASSERT_EQ(captured.size(), 64000u);
+        int different = 0;
+        for (int i = 0; i < 64000; ++i) different += captured[i] != visible_frame_buffer[i];
+        EXPECT_EQ(different, 0) << "frame " << present;
+        tick_count = static_cast<int32_t>((present + 1) * 64 / frame_rate);
+    }
+}
+
+TEST(CaptureRun, WavHoldsExactlyTheSamplesOfTheFramesWritten) {
+    const struct {
+        int frame_rate;
+        int frames;
+        uint32_t samples;  // floor(frames x 44100 / frame_rate)
+    } cases[] = {{70, 5, 3150}, {64, 7, 4823}, {25, 3, 5292}, {1, 1, 44100}, {144, 9, 2756}};
+    for (const auto& c : cases) {
+        TemporaryDirectory directory;
+        const Finished run = run_capture(directory.path, {"--fps", std::to_string(c.frame_rate), "--frames",
+                                                          std::to_string(c.frames), "--wav", "m.wav"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<uint8_t> wav = read_file(directory.path / "m.wav");
+        ASSERT_EQ(wav.size(), 44 + 4 * c.samples) << c.frame_rate;
+        EXPECT_EQ(le32(wav, 40), 4 * c.samples) << c.frame_rate;
+        EXPECT_EQ(le32(wav, 4), 36 + 4 * c.samples) << c.frame_rate;
+        EXPECT_EQ(le32(wav, 24), 44100u);
+    }
+}
+
+TEST(CaptureRun, MusicRunsOnFrameByFrame) {
+    // A shorter run is the start of a longer one, and the song is heard.
+    TemporaryDirectory short_run;
+    TemporaryDirectory long_run;
+    ASSERT_EQ(run_capture(short_run.path, {"--frames", "35", "--wav", "m.wav"}).status, 0);
+    ASSERT_EQ(run_capture(long_run.path, {"--frames", "70", "--wav", "m.wav"}).status, 0);
+    const std::vector<uint8_t> part = read_file(short_run.path / "m.wav");
+    const std::vector<uint8_t> whole = read_file(long_run.path / "m.wav");
+    ASSERT_EQ(part.size(), 44u + 35 * 630 * 4);
+    ASSERT_EQ(whole.size(), 44u + 70 * 630 * 4);
+    EXPECT_TRUE(std::equal(part.begin() + 44, part.end(), whole.begin() + 44));
+    bool heard = false;
+    for (size_t i = 44; i < whole.size() && !heard; ++i) heard = whole[i] != 0;
+    EXPECT_TRUE(heard);
+}
+
+TEST(CaptureRun, StopsInsideTheTitleWithoutAScreenshot) {
+    TemporaryDirectory directory;
+    const Finished run = run_capture(directory.path, {"--frames", "5", "--raw", "raw", "--wav", "m.wav"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The frame loop still draws its one frame after the title, but it is
+    // past the limit: not written, no music, and the stop key is not "s".
+    EXPECT_EQ(count_frame_files(directory.path / "raw", ".raw"), 5);
+    EXPECT_EQ(read_file(directory.path / "m.wav").size(), 44u + 5 * 630 * 4);
+    EXPECT_FALSE(fs::exists(directory.path / "taluvern.tga"));
+}
+
+// An XM module with one empty pattern of `rows` rows, no instruments, speed
+// 6 and 125 BPM: each row lasts 6 ticks of 882 samples at 44100 Hz.
+std::vector<uint8_t> silent_module(int rows, int restart_position) {
+    std::vector<uint8_t> xm(336, 0);
+    std::memcpy(xm.data(), "Extended Module: ", 17);
+    std::memcpy(xm.data() + 17, "capture test", 12);
+    xm[37] = 0x1A;
+    std::memcpy(xm.data() + 38, "tests", 5);
+    const auto put16 = [&xm](size_t at, int value) {
+        xm[at] = static_cast<uint8_t>(value);
+        xm[at + 1] = static_cast<uint8_t>(value >> 8);
+    };
+    put16(58, 0x0104);  // version
+    put16(60, 276);     // header size
+    put16(64, 1);       // song length
+    put16(66, restart_position);
+    put16(68, 2);  // channels
+    put16(70, 1);  // patterns
+    put16(72, 0);  // instruments
+    put16(74, 1);  // linear frequencies
+    put16(76, 6);  // speed
+    put16(78, 125);  // BPM
+    // Pattern 0: header, then each channel of each row packed as "nothing".
+    const size_t data_size = static_cast<size_t>(rows) * 2;
+    const uint8_t pattern_header[9] = {9, 0, 0, 0, 0, static_cast<uint8_t>(rows), static_cast<uint8_t>(rows >> 8),
+                                       static_cast<uint8_t>(data_size), static_cast<uint8_t>(data_size >> 8)};
+    xm.insert(xm.end(), pattern_header, pattern_header + 9);
+    xm.insert(xm.end(), data_size, 0x80);
+    return xm;
+}
+
+void write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(CaptureRun, EndsAfterTheFrameInWhichTheSongEnded) {
+    // 4 rows: 24 ticks of 882 samples, 21168 samples.  The frame whose
+    // samples run out reports the end, and the loop ends after it.  At 25
+    // frames a second the song fills frame 11 exactly, so the end shows in
+    // frame 12, the first that gets nothing.
+    const struct {
+        int frame_rate;
+        int frames;
+    } cases[] = {{70, 34}, {64, 31}, {25, 13}};
+    for (const auto& c : cases) {
+        TemporaryDirectory directory;
+        write_bytes(directory.path / "short.xm", silent_module(4, 1));
+        const Finished run =
+            run_capture(directory.path, {"--no-title", "--music", "short.xm", "--fps", std::to_string(c.frame_rate),
+                                         "--raw", "raw", "--wav", "m.wav"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(count_frame_files(directory.path / "raw", ".raw"), c.frames) << c.frame_rate;
+        const uint64_t samples = static_cast<uint64_t>(c.frames) * 44100 / c.frame_rate;
+        EXPECT_EQ(read_file(directory.path / "m.wav").size(), 44 + 4 * samples) << c.frame_rate;
+    }
+}
+
+TEST(CaptureRun, RefusesAnEndlessRunWithoutALimit) {
+    TemporaryDirectory directory;
+    // Restart position 0 lies inside the order list: the song never ends.
+    write_bytes(directory.path / "loop.xm", silent_module(4, 0));
+    write_bytes(directory.path / "broken.xm", {'n', 'o', 't', ' ', 'x', 'm'});
+    for (const char* module : {"loop.xm", "broken.xm"}) {
+        const Finished endless = run_capture(directory.path, {"--music", module, "--raw", "raw"});
+        EXPECT_EQ(endless.status, 1) << module;
+        EXPECT_NE(endless.err.find("--frames"), std::string::npos) << endless.err;
+        EXPECT_EQ(count_frame_files(directory.path / "raw", ".raw"), 0) << module;
+    }
+    // With a limit the same song is fine.
+    const Finished limited = run_capture(directory.path, {"--music", "loop.xm", "--frames", "3", "--raw", "raw"});
+    EXPECT_EQ(limited.status, 0) << limited.err;
+    EXPECT_EQ(count_frame_files(directory.path / "raw", ".raw"), 3);
+
+    const Finished missing = run_capture(directory.path, {"--music", "missing.xm", "--frames", "3", "--wav", "m.wav"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("missing.xm"), std::string::npos) << missing.err;
+}
+
+TEST(CaptureRun, BadCommandLinesGiveStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"--frames", "10"}, {"--wav"}, {"--fps", "0", "--wav", "m.wav"}, {"--frames", "x", "--wav", "m.wav"},
+        {"--bogus", "--wav", "m.wav"}, {"--frames", "3", "--seconds", "1", "--wav", "m.wav"}, {"m.wav"},
+        {"--scale", "99", "--png", "p"}};
+    for (const auto& arguments : cases) {
+        TemporaryDirectory directory;
+        const Finished run = run_capture(directory.path, arguments);
+        EXPECT_EQ(run.status, 2) << (arguments.empty() ? "(none)" : arguments[0]);
+        EXPECT_NE(run.err.find("Usage: taluvern-capture"), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::is_empty(directory.path)) << "nothing written";
+    }
+    TemporaryDirectory directory;
+    const Finished help = run_capture(directory.path, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--video FILE"), std::string::npos);
+}
+
+TEST(CaptureRun, ASignalFinishesTheFilesInOrder) {
+    TemporaryDirectory directory;
+    TemporaryDirectory logs;
+    const pid_t pid = start_program(directory.path, {TALUVERN_CAPTURE_PROGRAM, "--no-title", "--raw", "raw", "--wav",
+                                                     "m.wav"},
+                                    {}, logs.path);
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(directory.path / "raw" / "screen_00003.raw") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGTERM);
+    const Finished run = finish_program(pid, logs.path);
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+    const int frames = count_frame_files(directory.path / "raw", ".raw");
+    EXPECT_GE(frames, 4);
+    // The WAV is complete and holds the music of exactly those frames.
+    const std::vector<uint8_t> wav = read_file(directory.path / "m.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.size(), 44u + 4u * 630u * static_cast<uint32_t>(frames));
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44);
+}
+
+TEST(CaptureRun, VideoWithoutFfmpegSaysSo) {
+    TemporaryDirectory directory;
+    TemporaryDirectory empty;
+    const Finished run = run_capture(directory.path, {"--frames", "3", "--video", "demo.mkv"},
+                                     {"PATH=" + empty.path.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("ffmpeg"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_empty(directory.path));
+}
+
+TEST(CaptureRun, LosslessVideoHoldsTheFramesAndTheSound) {
+    const char* path = std::getenv("PATH");
+    const std::string ffmpeg = find_on_path("ffmpeg", path);
+    if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    constexpr int frames = 6;
+    TemporaryDirectory directory;
+    const Finished run = run_capture(directory.path, {"--no-title", "--frames", std::to_string(frames), "--scale", "1",
+                                                      "--video", "-demo.mkv", "--raw", "raw", "--wav", "m.wav"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Only the video is left of ffmpeg's work.
+    EXPECT_TRUE(fs::exists(directory.path / "-demo.mkv"));
+    EXPECT_FALSE(fs::exists(directory.path / "-demo.mkv.video-part.mkv"));
+    EXPECT_FALSE(fs::exists(directory.path / "-demo.mkv.sound-part.wav"));
+
+    // Decoded again, the picture is the raw frames at 4:3, bit for bit.
+    ASSERT_EQ(run_program(directory.path, {ffmpeg, "-nostdin", "-loglevel", "error", "-i", "file:-demo.mkv", "-map",
+                                           "0:v", "-f", "rawvideo", "-pix_fmt", "rgb24", "video.rgb"})
+                  .status,
+              0);
+    const std::vector<uint8_t> decoded = read_file(directory.path / "video.rgb");
+    const size_t frame_bytes = rgb_frame_size(1);
+    ASSERT_EQ(decoded.size(), frames * frame_bytes);
+    const std::vector<uint8_t> palette = read_file(directory.path / "raw" / "palette.raw");
+    std::vector<uint8_t> expected(frame_bytes);
+    for (int present = 0; present < frames; ++present) {
+        frame_to_rgb(raw_frame(directory.path / "raw", present).data(), palette.data(), 1, expected.data());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), decoded.begin() + present * frame_bytes))
+            << "frame " << present;
+    }
+
+    // And the sound is the WAV's, sample for sample.
+    ASSERT_EQ(run_program(directory.path, {ffmpeg, "-nostdin", "-loglevel", "error", "-i", "file:-demo.mkv", "-map",
+                                           "0:a", "-f", "s16le", "sound.pcm"})
+                  .status,
+              0);
+    const std::vector<uint8_t> sound = read_file(directory.path / "sound.pcm");
+    const std::vector<uint8_t> wav = read_file(directory.path / "m.wav");
+    ASSERT_EQ(sound.size(), frames * 630u * 4);
+    EXPECT_TRUE(std::equal(sound.begin(), sound.end(), wav.begin() + 44));
+}
+
+TEST(CaptureRun, PlayableVideoIsH264WithAac) {
+    const std::string ffmpeg = find_on_path("ffmpeg", std::getenv("PATH"));
+    const std::string ffprobe = find_on_path("ffprobe", std::getenv("PATH"));
+    if (ffmpeg.empty() || ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    TemporaryDirectory directory;
+    const Finished run = run_capture(directory.path, {"--frames", "4", "--scale", "1", "--video", "demo.mp4"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Finished probe = run_program(directory.path, {ffprobe, "-v", "error", "-show_entries",
+                                                        "stream=codec_name,width,height,r_frame_rate", "-of",
+                                                        "csv=p=0", "demo.mp4"});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    EXPECT_NE(probe.out.find("h264,320,240,70/1"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find("aac"), std::string::npos) << probe.out;
+}
+
+}  // namespace
