@@ -23,4 +23,4 @@ ensure_packages() {
 
 build_packages=(build-essential cmake pkg-config libsdl2-dev libopenmpt-dev libpng-dev)
 tool_packages=(libfreetype-dev fonts-dejavu-core)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick ffmpeg)
