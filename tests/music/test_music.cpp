@@ -147,12 +147,21 @@ TEST(MusicPlayback, LoadsWithoutWarningsAndLastsThreeToFourMinutes) {
     EXPECT_EQ(loaded.error, OPENMPT_ERROR_OK);
     EXPECT_EQ(loaded.callback_error, OPENMPT_ERROR_OK);
     for (const std::string& line : loaded.log) ADD_FAILURE() << "libopenmpt: " << line;
-    const char* type = openmpt_module_get_metadata(loaded.module, "type");
-    EXPECT_STREQ(type, "xm");
-    openmpt_free_string(type);
-    const int channels = openmpt_module_get_num_channels(loaded.module);
-    EXPECT_GE(channels, 8);
-    EXPECT_LE(channels, 16);
+    for (const char* key : {"type", "warnings"}) {
+        const char* value = openmpt_module_get_metadata(loaded.module, key);
+        EXPECT_STREQ(value, std::string(key) == "type" ? "xm" : "") << key;
+        openmpt_free_string(value);
+    }
+    // libopenmpt must see the same module as our own reader.
+    const XmFileInfo info = read_xm(talu_xm());
+    ASSERT_EQ(info.error, "");
+    EXPECT_EQ(openmpt_module_get_num_channels(loaded.module), info.channels);
+    EXPECT_EQ(openmpt_module_get_num_orders(loaded.module), info.song_length);
+    EXPECT_EQ(openmpt_module_get_num_patterns(loaded.module), info.patterns);
+    EXPECT_EQ(openmpt_module_get_num_instruments(loaded.module), info.instruments);
+    for (int p = 0; p < info.patterns; ++p)
+        EXPECT_EQ(openmpt_module_get_pattern_num_rows(loaded.module, p), info.pattern_rows[static_cast<size_t>(p)])
+            << "pattern " << p;
     const double seconds = openmpt_module_get_duration_seconds(loaded.module);
     EXPECT_GE(seconds, 180.0);
     EXPECT_LE(seconds, 240.0);

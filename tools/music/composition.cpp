@@ -71,8 +71,10 @@ enum class HatStyle { none, sparse, offbeats, sixteenths };
 struct BarPlan {
     Chord chord = chord_dm;
     int pad_volume = 0;  // 0 = pad silent
+    int pad_fade_to = -1;  // volume reached by the end of the bar; -1 = stays
     BassStyle bass = BassStyle::none;
     int bass_volume = 0;
+    int bass_fade_to = -1;  // as pad_fade_to, for a held bass note
     ArpStyle arp = ArpStyle::none;
     int arp_volume = 0;
     KickStyle kick = KickStyle::none;
@@ -171,7 +173,7 @@ std::vector<BarPlan> plan_song() {
         p.kick = KickStyle::half_notes;
         p.kick_volume = 44;
         p.hat = HatStyle::offbeats;
-        p.hat_volume = 18;
+        p.hat_volume = 22;
         p.bubbles = bar % 2;
     }
     set_phrase(plan, 32, theme_1, 44);
@@ -182,11 +184,11 @@ std::vector<BarPlan> plan_song() {
     // Bridge: the drums step back and the pad opens up.
     for (int bar = 48; bar < 64; ++bar) {
         BarPlan& p = plan[static_cast<size_t>(bar)];
-        p.pad_volume = 40;
+        p.pad_volume = 36;
         p.bass = BassStyle::held;
-        p.bass_volume = 40;
+        p.bass_volume = 38;
         p.arp = ArpStyle::eighths;
-        p.arp_volume = 20;
+        p.arp_volume = 16;
         p.hat = bar < 60 ? HatStyle::sparse : HatStyle::offbeats;
         p.hat_volume = bar < 60 ? 11 : 15;
         p.bubbles = 2 + bar % 2;
@@ -197,9 +199,9 @@ std::vector<BarPlan> plan_song() {
     }
     set_chords(plan, 48, {chord_gm, chord_am, chord_bb, chord_c, chord_gm, chord_am, chord_bb, chord_a,
                           chord_gm, chord_am, chord_bb, chord_c, chord_gm, chord_bb, chord_a, chord_a});
-    set_phrase(plan, 48, bridge_1, 38);
-    set_phrase(plan, 52, bridge_2, 38);
-    set_phrase(plan, 56, bridge_3, 40);
+    set_phrase(plan, 48, bridge_1, 36);
+    set_phrase(plan, 52, bridge_2, 36);
+    set_phrase(plan, 56, bridge_3, 38);
     set_phrase(plan, 60, bridge_4, 42);
 
     // The theme again, fuller, turning towards the dominant.
@@ -216,7 +218,7 @@ std::vector<BarPlan> plan_song() {
         p.kick = KickStyle::half_notes;
         p.kick_volume = 46;
         p.hat = HatStyle::sixteenths;
-        p.hat_volume = 18;
+        p.hat_volume = 22;
         p.bubbles = 1;
     }
     set_phrase(plan, 64, theme_1_varied, 46);
@@ -245,6 +247,13 @@ std::vector<BarPlan> plan_song() {
         }
         p.bubbles = bar < 90 ? 1 : 2;
     }
+    // The last D minor dies away over two bars before it is let go.
+    plan[88].pad_fade_to = 18;
+    plan[89].pad_fade_to = 8;
+    plan[88].bass_fade_to = 26;
+    plan[89].bass_fade_to = 10;
+    plan[89].pad_volume = 18;
+    plan[89].bass_volume = 26;
     set_phrase(plan, 80, outro_1, 40);
     set_phrase(plan, 84, outro_2, 34);
     set_phrase(plan, 88, final_notes, 30);
@@ -315,6 +324,11 @@ void write_pad(Score& score, const std::vector<BarPlan>& plan) {
         } else {
             for (int i = 0; i < 3; ++i) set_volume(score, row, bank_channel[bank] + i, p.pad_volume);
         }
+        if (p.pad_fade_to >= 0)
+            for (int r = 2; r < rows_per_bar; r += 2)
+                for (int i = 0; i < 3; ++i)
+                    set_volume(score, row + r, bank_channel[bank] + i,
+                               p.pad_volume + (p.pad_fade_to - p.pad_volume) * r / rows_per_bar);
     }
 }
 
@@ -339,7 +353,11 @@ void write_bass(Score& score, const std::vector<BarPlan>& plan) {
             break;
         case BassStyle::held:
             if (sounding < 0 || root != held_root) strike(row, root, p.bass_volume);
+            else set_volume(score, row, sounding, p.bass_volume);
             held_root = root;
+            if (p.bass_fade_to >= 0)
+                for (int r = 2; r < rows_per_bar; r += 2)
+                    set_volume(score, row + r, sounding, p.bass_volume + (p.bass_fade_to - p.bass_volume) * r / rows_per_bar);
             break;
         case BassStyle::moving:
             strike(row, root, p.bass_volume);
