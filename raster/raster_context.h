@@ -18,5 +18,7 @@ struct RasterContext {
 
 extern RasterContext raster_context;
 
-// Zero-fills the three buffers and puts them in their start order.
+// Zero-fills the three buffers (and the visible frame), puts them in their
+// start order and clears the filler's texel offsets.  The clip window and
+// projection are written by scene_render before any polygon is drawn.
 void raster_init();
