@@ -426,9 +426,11 @@ void paint_foreground(std::vector<double>& light) {
     }
     {
         Layer layer = make_layer();
-        const double weed_x[] = {8.0, 122.0, 222.0, 302.0, 458.0, 548.0, 632.0};
-        const double weed_height[] = {330.0, 170.0, 260.0, 140.0, 300.0, 190.0, 240.0};
-        for (int k = 0; k < 7; ++k) {
+        // Kept sparse on the left, where the title's window lies, so the
+        // text has calm water behind it.
+        const double weed_x[] = {4.0, 236.0, 376.0, 458.0, 548.0, 632.0};
+        const double weed_height[] = {300.0, 110.0, 200.0, 300.0, 190.0, 240.0};
+        for (int k = 0; k < 6; ++k) {
             double x = weed_x[k] + random_range(random, -10.0, 10.0);
             paint_weed(layer, random, x, H + 4.0, weed_height[k] * random_range(random, 0.85, 1.1),
                        random_range(random, 5.0, 8.0));

@@ -29,9 +29,10 @@ struct Moment {
     int phase;  // 1055 (entering at the bottom) down to 1
 };
 
-// Fading in, fully in, and fading out.
+// Every line once, at a moment of its fade: level 96, 200 and 300 on the
+// way in, full strength, then 300, 160 and 60 on the way out.
 const Moment moments[preview_columns * preview_rows] = {
-    {0, 960}, {1, 800}, {2, 640}, {7, 528}, {5, 330}, {8, 150},
+    {0, 960}, {1, 856}, {2, 756}, {3, 600}, {4, 528}, {5, 450}, {6, 300}, {7, 160}, {8, 60},
 };
 
 std::vector<uint8_t> make_blend_table() {

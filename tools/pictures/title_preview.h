@@ -7,11 +7,12 @@
 
 inline constexpr int preview_frame_width = 640;
 inline constexpr int preview_frame_height = 480;
-inline constexpr int preview_columns = 2;
+inline constexpr int preview_columns = 3;
 inline constexpr int preview_rows = 3;
 
 // background: 640x480 indices; sheet: 320x120 font sheet as stored (before
 // the title recolours it); palette: 768 8-bit values.  Returns RGB triples
-// of a (2 x 640) x (3 x 480) picture.
+// of a (3 x 640) x (3 x 480) picture: each of the nine lines once, the
+// first three fading in, the middle three held, the last three fading out.
 std::vector<uint8_t> make_title_preview(const std::vector<uint8_t>& background, const std::vector<uint8_t>& sheet,
                                         const uint8_t* palette);
