@@ -369,8 +369,9 @@ void paint_life(std::vector<double>& light) {
     {
         Layer layer = make_layer();
         for (int f = 0; f < 34; ++f) {
-            double cx = 330.0 + random_range(random, -150.0, 170.0) + f * 1.0;
-            double cy = 210.0 + random_range(random, -55.0, 45.0) + 0.25 * (cx - 330.0) * 0.3;
+            // A loose band, rising a little to the right.
+            double cx = 330.0 + random_range(random, -150.0, 170.0);
+            double cy = 210.0 + random_range(random, -55.0, 45.0) + 0.075 * (cx - 330.0);
             double size = random_range(random, 3.0, 5.0);
             double tilt = random_range(random, -0.12, 0.12);
             for (int k = -4; k <= 4; ++k) {
