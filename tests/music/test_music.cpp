@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,40 @@ TEST(MusicPlayback, RendersWithoutClippingSilenceOrOffsetAndEnds) {
     }
     const double tail_rms = std::sqrt((energy[frames] - energy[frames - window]) / static_cast<double>(window));
     EXPECT_GT(tail_rms, 0.003) << "the last 10 s are (nearly) silent";
+}
+
+// Energy at one frequency in a Hann-windowed stretch of the mono mix (Goertzel).
+double tone_energy(const SongRender& song, size_t first, size_t count, double frequency) {
+    const double coefficient = 2.0 * std::cos(2.0 * std::numbers::pi * frequency / render_rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(count));
+        const double x = window * (song.frames[2 * (first + i)] + song.frames[2 * (first + i) + 1]);
+        const double s0 = x + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+// Every instrument tuned right and every chord in the key: at 2-second
+// stretches through the song, the notes from C3 to B5 that sound are those of
+// D minor (with C# for the A major chord). A sample a semitone or a quarter
+// tone off would put its energy outside these pitch classes.
+TEST(MusicPlayback, StaysInDMinor) {
+    const SongRender& song = rendered_song();
+    const size_t frames = song.frames.size() / 2;
+    const bool in_key[12] = {true, true, true, false, true, true, false, true, false, true, true, false};
+    const size_t stretch = 2 * render_rate;
+    for (size_t first = 5 * render_rate; first + stretch <= frames; first += 20 * render_rate) {
+        double inside = 0.0, outside = 0.0;
+        for (int midi = 48; midi < 84; ++midi) {
+            const double energy = tone_energy(song, first, stretch, 440.0 * std::pow(2.0, (midi - 69) / 12.0));
+            (in_key[midi % 12] ? inside : outside) += energy;
+        }
+        ASSERT_GT(inside + outside, 0.0) << "silence at " << first / render_rate << " s";
+        EXPECT_GT(inside / (inside + outside), 0.95) << "out of key at " << first / render_rate << " s";
+    }
 }
 
 #ifdef MAKE_MUSIC_PATH
