@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# End-to-end test of the real program in a window under Xvfb.
+#   e2e.sh <path of taluvern> <case>
+# Each run gets its own X server (Xvfb picks a free display number) and its
+# own empty working directory.
+set -uo pipefail
+
+program="$1"
+case_name="$2"
+
+work="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($case_name): $*" >&2
+    if [ -f "$work/stdout" ]; then echo "--- stdout:" >&2; cat "$work/stdout" >&2; echo >&2; fi
+    if [ -f "$work/stderr" ]; then echo "--- stderr:" >&2; cat "$work/stderr" >&2; fi
+    exit 1
+}
+
+# --- X server -------------------------------------------------------------
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+export SDL_VIDEODRIVER=x11
+export SDL_AUDIODRIVER=dummy
+
+run="$work/run"
+mkdir "$run"
+cd "$run" || exit 1
+
+# --- what the case needs in the working directory -------------------------
+key="x"
+signal=""
+case "$case_name" in
+    screenshot) key="s" ;;
+    upper_s) key="shift+s" ;;
+    other_key) key="x" ;;
+    create_fails) key="s"; mkdir taluvern.tga ;;
+    write_fails) key="s"; ln -s /dev/full taluvern.tga ;;
+    disk_audio | broken_music)
+        export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
+        [ "$case_name" = broken_music ] && printf 'this is no music\n' >talu.xm
+        ;;
+    terminate) signal="TERM" ;;
+    *) fail "unknown case" ;;
+esac
+
+# --- run ------------------------------------------------------------------
+"$program" >"$work/stdout" 2>"$work/stderr" &
+program_pid=$!
+
+window=""
+for _ in $(seq 600); do
+    window="$(xdotool search --name '^TALU VERN$' 2>/dev/null | head -n1)"
+    [ -n "$window" ] && break
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window appeared"
+
+case "$case_name" in
+    disk_audio | broken_music) sleep 2 ;;  # let some music reach the file
+    *) sleep 0.3 ;;
+esac
+if [ -n "$signal" ]; then
+    kill -s "$signal" "$program_pid"
+else
+    xdotool key --window "$window" "$key"
+fi
+
+status=""
+for _ in $(seq 600); do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+        wait "$program_pid"
+        status=$?
+        program_pid=""
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$status" ] || fail "the program did not end after the key"
+
+# --- checks ---------------------------------------------------------------
+start_lines=$'Please wait.\nStarting demo animation\n'
+credits=$'Demo animation is over\n      --  TALU VERN  --\n\nreleased in january 1997\ncode:     ORVA\nmusic:    KESTO\ngraphics: LIRU\n\nYou can contact us: (we\'re not pirates)\nORVA:                   KESTO:                    LIRU:\n'
+
+stdout_is() {
+    local expected="$1"
+    cmp -s "$work/stdout" <(printf '%s' "$expected") || fail "stdout differs from what was expected"
+}
+stdout_is_the_whole_run() {
+    # The contact lines that follow are checked by the unit tests; here: the
+    # fixed lines in their order, then exactly six more lines, the last
+    # without a newline.
+    local text
+    text="$(cat "$work/stdout"; printf x)"
+    text="${text%x}"
+    [ "${text:0:${#start_lines}}" = "$start_lines" ] || fail "stdout does not start with the start-up lines"
+    local rest="${text:${#start_lines}}"
+    [ "${rest:0:${#credits}}" = "$credits" ] || fail "stdout has not the credits after the start-up lines"
+    local contact="${rest:${#credits}}"
+    [ "$(printf '%s' "$contact" | wc -l)" -eq 5 ] || fail "not six contact lines"
+    [ "${contact: -1}" != $'\n' ] || fail "the last line ends in a newline"
+    case "$contact" in *@example.org) ;; *) fail "the last line is not an e-mail address" ;; esac
+}
+no_stderr() {
+    [ ! -s "$work/stderr" ] || fail "stderr is not empty"
+}
+screenshot_written() {
+    [ -f taluvern.tga ] || fail "no taluvern.tga"
+    [ "$(stat -c %s taluvern.tga)" -eq 192018 ] || fail "taluvern.tga is not 192018 bytes"
+    local seen
+    seen="$(identify -format '%m %w %h %[channels] %z' taluvern.tga 2>&1)"
+    [ "$seen" = "TGA 320 200 srgb 8" ] || fail "identify reads taluvern.tga as: $seen"
+}
+audio_file_has_sound() {
+    [ -s "$work/audio.raw" ] || fail "no audio was written"
+    [ "$(tr -d '\0' <"$work/audio.raw" | head -c 1 | wc -c)" -eq 1 ] || fail "the audio is silent"
+}
+
+case "$case_name" in
+    screenshot | upper_s)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        no_stderr
+        screenshot_written
+        ;;
+    other_key | terminate)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        no_stderr
+        [ ! -e taluvern.tga ] || fail "a screenshot was written"
+        ;;
+    create_fails)
+        [ "$status" -eq 255 ] || fail "exit status $status"
+        stdout_is "${start_lines}Can't create file"$'\n'
+        [ -d taluvern.tga ] || fail "the directory is gone"
+        ;;
+    write_fails)
+        [ "$status" -eq 255 ] || fail "exit status $status"
+        stdout_is "${start_lines}Can't write file"$'\n'
+        ;;
+    disk_audio)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        no_stderr
+        audio_file_has_sound
+        ;;
+    broken_music)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "not one line on stderr"
+        grep -q '^talu.xm: not an XM module' "$work/stderr" || fail "stderr does not name the file and the reason"
+        [ -s "$work/audio.raw" ] || fail "the audio device was not fed"
+        [ "$(tr -d '\0' <"$work/audio.raw" | head -c 1 | wc -c)" -eq 0 ] || fail "the broken module was heard"
+        ;;
+esac
+echo "ok ($case_name)"

@@ -1,0 +1,87 @@
+#include "fake_platform.h"
+
+#include <cstring>
+
+#include "scene/scene_state.h"
+#include "scene/tick_count.h"
+#include "shell/music.h"
+#include "shell/platform.h"
+
+FakePlatform fake;
+
+void fake_reset() {
+    music_reset();
+    fake = FakePlatform{};
+    tick_count = 0;
+    scene_reset();
+}
+
+void clock_tick_install() {
+    fake.calls.push_back("clock_tick_install");
+    tick_count = 2;
+}
+
+void clock_tick_remove() { fake.calls.push_back("clock_tick_remove"); }
+
+void vga_set_graphics_mode() {
+    fake.calls.push_back("vga_set_graphics_mode");
+    fake.graphics_mode = true;
+}
+
+void vga_set_text_mode() {
+    fake.calls.push_back("vga_set_text_mode");
+    fake.graphics_mode = false;
+}
+
+void vga_upload_palette(const uint8_t* palette) {
+    fake.calls.push_back("vga_upload_palette");
+    std::memcpy(fake.palette, palette, sizeof fake.palette);
+}
+
+void display_frame_presented() {
+    ++fake.frames_presented;
+    tick_count += fake.ticks_per_frame;
+    if (fake.render_music) {
+        std::vector<int16_t> samples(2 * fake.music_frames_per_frame);
+        const size_t rendered = music_render(samples.data(), fake.music_frames_per_frame);
+        if (rendered < fake.music_frames_per_frame && fake.song_end_frame < 0)
+            fake.song_end_frame = fake.frames_presented;
+    }
+    if (fake.frame_hook != nullptr) fake.frame_hook();
+}
+
+namespace {
+
+size_t keys_available() {
+    size_t count = 0;
+    for (size_t i = static_cast<size_t>(fake.keys_read); i < fake.keys.size(); ++i)
+        if (fake.keys[i].frame <= fake.frames_presented) ++count;
+    return count;
+}
+
+}  // namespace
+
+bool key_waiting() { return keys_available() > 0; }
+
+int read_key() {
+    if (keys_available() == 0) throw FakeExit{-1000};  // would wait for ever
+    fake.calls.push_back("read_key");
+    return fake.keys[static_cast<size_t>(fake.keys_read++)].code;
+}
+
+bool audio_output_open(int) {
+    fake.calls.push_back("audio_output_open");
+    return fake.audio_device;
+}
+
+void audio_output_close() { fake.calls.push_back("audio_output_close"); }
+
+void console_print(const char* text) {
+    fake.calls.push_back(std::string("print:") + text);
+    fake.console += text;
+}
+
+void platform_exit(int status) {
+    fake.calls.push_back("platform_exit");
+    throw FakeExit{status};
+}

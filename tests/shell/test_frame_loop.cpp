@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "assets/light_tables.h"
+#include "assets/palette.h"
+#include "fake_platform.h"
+#include "pictures_fixture.h"
+#include "raster/present.h"
+#include "shell/frame_loop.h"
+#include "shell/music.h"
+#include "shell/screenshot.h"
+#include "temp_dir.h"
+#include "test_xm.h"
+
+namespace {
+
+class FrameLoop : public ::testing::Test {
+protected:
+    void SetUp() override { prepare(); }
+
+    static void prepare() {
+        fake_reset();
+        unpack_pictures();
+        build_demo_palette();
+        build_shade_table();
+        build_light_maps();
+        build_light_flip_table();
+        remap_background();
+        raster_init();
+        fake.ticks_per_frame = 100;  // the title takes 48 frames
+    }
+
+    // A song of two patterns that ends (restart at the song length).
+    static void play_short_song() {
+        AudioOpenRequest request{audio_any_device, 0x8101, 44100};
+        audio_initialize();
+        audio_open(&request);
+        TestXm song;
+        song.restart = song.order_count;
+        const std::vector<uint8_t> bytes = build_test_xm(song);
+        ASSERT_EQ(audio_ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
+        module_play(music_module);
+        fake.render_music = true;
+    }
+
+    TempDir dir;
+};
+
+std::vector<uint8_t> shown_at_end;
+
+struct KeyCase {
+    const char* name;
+    int key;
+    bool screenshot;
+};
+
+class FrameLoopKey : public FrameLoop, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(FrameLoopKey, KeyDuringTheTitleGivesOneFrameThenEnds) {
+    fake.keys = {{0, GetParam().key}};
+    fake.frame_hook = [] { shown_at_end.assign(visible_frame_buffer, visible_frame_buffer + screen_size); };
+    run_animation();
+    EXPECT_EQ(1, fake.frames_presented);
+    EXPECT_EQ(1, fake.keys_read);
+    EXPECT_EQ(GetParam().screenshot, std::filesystem::exists(screenshot_file_name));
+    if (GetParam().screenshot) {
+        std::ifstream in(screenshot_file_name, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::vector<uint8_t> expected(screenshot_size);
+        build_screenshot(shown_at_end.data(), demo_palette, expected.data());
+        EXPECT_EQ(expected, bytes);  // the frame on the screen when the loop ended
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FrameLoopKey,
+                         ::testing::Values(KeyCase{"LowerS", 's', true}, KeyCase{"UpperS", 'S', true},
+                                           KeyCase{"OtherLetter", 'x', false}, KeyCase{"FunctionKey", 0, false},
+                                           KeyCase{"Escape", 27, false}, KeyCase{"CtrlS", 19, false}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FrameLoop, PaletteGoesUpBeforeTheFirstFrame) {
+    fake.keys = {{0, 'x'}};
+    run_animation();
+    ASSERT_FALSE(fake.calls.empty());
+    EXPECT_EQ("vga_upload_palette", fake.calls.front());
+    EXPECT_EQ(0, std::memcmp(fake.palette, demo_palette, 768));
+}
+
+TEST_F(FrameLoop, EndOfSongEndsTheLoopAfterThatFrameWithoutReadingAKey) {
+    play_short_song();
+    fake.keys = {{100000, 's'}};
+    run_animation();
+    ASSERT_GT(fake.song_end_frame, 48);  // the song ended after the title
+    EXPECT_EQ(fake.song_end_frame, fake.frames_presented);
+    EXPECT_EQ(0, fake.keys_read);
+    EXPECT_FALSE(std::filesystem::exists(screenshot_file_name));
+}
+
+TEST_F(FrameLoop, KeyAndEndOfSongTogetherReadTheKey) {
+    play_short_song();
+    run_animation();
+    const int end_frame = fake.song_end_frame;
+    ASSERT_GT(end_frame, 48);
+
+    for (int key : {'s', 'q'}) {
+        music_reset();
+        prepare();
+        play_short_song();
+        fake.keys = {{end_frame, key}};
+        run_animation();
+        EXPECT_EQ(end_frame, fake.song_end_frame);
+        EXPECT_EQ(end_frame, fake.frames_presented);
+        EXPECT_EQ(1, fake.keys_read);
+        EXPECT_EQ(key == 's', std::filesystem::exists(screenshot_file_name));
+    }
+}
+
+TEST_F(FrameLoop, WithoutASongOnlyAKeyEndsIt) {
+    AudioOpenRequest request{audio_any_device, 0x8101, 44100};
+    audio_initialize();
+    audio_open(&request);  // no module loaded: module_get_status fails
+    fake.render_music = true;
+    fake.keys = {{300, 'x'}};
+    run_animation();
+    EXPECT_EQ(300, fake.frames_presented);
+    EXPECT_EQ(1, fake.keys_read);
+}
+
+TEST_F(FrameLoop, WithoutAnAudioDeviceTheSongNeverEnds) {
+    fake.audio_device = false;
+    AudioOpenRequest request{audio_any_device, 0x8101, 44100};
+    audio_initialize();
+    audio_open(&request);
+    TestXm song;
+    song.restart = song.order_count;
+    const std::vector<uint8_t> bytes = build_test_xm(song);
+    ASSERT_EQ(audio_ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
+    module_play(music_module);
+    fake.render_music = true;
+    fake.keys = {{400, 'x'}};
+    run_animation();
+    EXPECT_EQ(-1, fake.song_end_frame);
+    EXPECT_EQ(400, fake.frames_presented);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/embedded_data.h"
+#include "fake_platform.h"
+#include "shell/music.h"
+#include "shell/platform.h"
+#include "temp_dir.h"
+#include "test_xm.h"
+
+namespace {
+
+constexpr size_t rate = 44100;
+
+void write_file(const char* name, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool any_sound(const std::vector<int16_t>& samples) {
+    return std::any_of(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
+}
+
+class Music : public ::testing::Test {
+protected:
+    void SetUp() override { fake_reset(); }
+    void TearDown() override { music_reset(); }
+
+    static void open_device(uint16_t flags = 0x8101) {
+        AudioOpenRequest request{audio_any_device, flags, 44100};
+        ASSERT_EQ(audio_ok, audio_initialize());
+        ASSERT_EQ(audio_ok, audio_open(&request));
+    }
+
+    static void load_and_play(const TestXm& song) {
+        const std::vector<uint8_t> bytes = build_test_xm(song);
+        ASSERT_EQ(audio_ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
+        ASSERT_EQ(audio_ok, voices_open(music_module->channel_count));
+        ASSERT_EQ(audio_ok, module_play(music_module));
+    }
+
+    // Renders up to `seconds` of music in steps of one 70 Hz frame; returns
+    // the frames rendered before the song ended (all of them if it did not).
+    static size_t render_seconds(double seconds, std::vector<int>* orders = nullptr) {
+        const size_t step = 630;
+        std::vector<int16_t> samples(2 * step);
+        size_t total = 0;
+        for (size_t done = 0; done < seconds * rate; done += step) {
+            const size_t count = music_render(samples.data(), step);
+            total += count;
+            if (orders != nullptr && (orders->empty() || orders->back() != music_current_order()))
+                orders->push_back(music_current_order());
+            if (count < step) break;
+        }
+        return total;
+    }
+};
+
+TEST_F(Music, ChannelCountAndSongFieldsComeFromTheHeader) {
+    TempDir dir;
+    for (int channels : {1, 4, 8, 32}) {
+        TestXm song;
+        song.channels = channels;
+        song.order_count = 3;
+        song.restart = 2;
+        write_file("talu.xm", build_test_xm(song));
+        MusicModule* module = nullptr;
+        ASSERT_EQ(audio_ok, module_load_file("talu.xm", &module));
+        ASSERT_NE(nullptr, module);
+        EXPECT_EQ(channels, module->channel_count);
+        EXPECT_EQ(3, module->song_length);
+        EXPECT_EQ(2, module->restart_position);
+        EXPECT_EQ(audio_ok, module_free(module));
+    }
+}
+
+struct EndCase {
+    int order_count;
+    int restart;
+    bool ends;
+};
+
+class MusicEnd : public Music, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(MusicEnd, SongEndsOnlyWhenTheRestartLiesOutsideTheOrderList) {
+    const EndCase c = GetParam();
+    open_device();
+    TestXm song;
+    song.order_count = c.order_count;
+    song.restart = c.restart;
+    load_and_play(song);
+    EXPECT_EQ(!c.ends, module_loops(*music_module));
+
+    std::vector<int> orders;
+    const double song_seconds = 0.48 * c.order_count;
+    const size_t rendered = render_seconds(song_seconds * 3 + 1, &orders);
+    int ended = -1;
+    ASSERT_EQ(audio_ok, module_get_status(&ended));
+    if (c.ends) {
+        EXPECT_EQ(1, ended);
+        EXPECT_NEAR(song_seconds, static_cast<double>(rendered) / rate, 0.05);
+        // Once ended, nothing more comes.
+        std::vector<int16_t> samples(2 * 100, 1);
+        EXPECT_EQ(0u, music_render(samples.data(), 100));
+        EXPECT_FALSE(any_sound(samples));
+    } else {
+        EXPECT_EQ(0, ended);
+        // First pass through every entry, then round the entries from the
+        // restart position on, for ever.
+        std::vector<int> expected;
+        for (int pass = 0; expected.size() < orders.size(); ++pass)
+            for (int k = pass == 0 ? 0 : c.restart; k < c.order_count && expected.size() < orders.size(); ++k)
+                expected.push_back(k);
+        EXPECT_EQ(expected, orders);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MusicEnd,
+                         ::testing::Values(EndCase{2, 0, false}, EndCase{3, 1, false}, EndCase{3, 2, false},
+                                           EndCase{1, 0, false}, EndCase{2, 2, true}, EndCase{2, 7, true},
+                                           EndCase{1, 1, true}, EndCase{3, 255, true}));
+
+TEST_F(Music, WithoutADeviceEveryCallSucceedsAndTheSongNeverEnds) {
+    fake.audio_device = false;
+    AudioOpenRequest request{audio_any_device, 0x8101, 44100};
+    EXPECT_EQ(audio_ok, audio_initialize());
+    EXPECT_EQ(audio_ok, audio_open(&request));
+    TestXm song;
+    song.restart = song.order_count;  // would end after 0.96 s
+    const std::vector<uint8_t> bytes = build_test_xm(song);
+    EXPECT_EQ(audio_ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
+    ASSERT_NE(nullptr, music_module);
+    EXPECT_EQ(audio_ok, voices_open(music_module->channel_count));
+    EXPECT_EQ(audio_ok, module_play(music_module));
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(audio_ok, audio_update());
+    std::vector<int16_t> samples(2 * rate, 1);
+    EXPECT_EQ(0u, music_render(samples.data(), rate));
+    EXPECT_FALSE(any_sound(samples));
+    int ended = -1;
+    EXPECT_EQ(audio_ok, module_get_status(&ended));
+    EXPECT_EQ(0, ended);
+    EXPECT_EQ(audio_ok, module_stop());
+    EXPECT_EQ(audio_ok, voices_close());
+    EXPECT_EQ(audio_ok, module_free(music_module));
+    music_module = nullptr;
+    EXPECT_EQ(audio_ok, audio_close());
+    EXPECT_EQ(0, std::count(fake.calls.begin(), fake.calls.end(), "audio_output_close"));
+}
+
+TEST_F(Music, StatusFailsAndWritesNothingWhileNoSongPlays) {
+    open_device();
+    int ended = 7;
+    EXPECT_NE(audio_ok, module_get_status(&ended));
+    EXPECT_EQ(7, ended);
+    load_and_play(TestXm{});
+    EXPECT_EQ(audio_ok, module_stop());
+    EXPECT_NE(audio_ok, module_get_status(&ended));
+    EXPECT_EQ(7, ended);
+    EXPECT_NE(audio_ok, module_play(nullptr));
+}
+
+TEST_F(Music, FormatWrittenBackAndFilteringChangesTheSound) {
+    std::vector<std::vector<int16_t>> outputs;
+    for (uint16_t flags : {uint16_t{0x8101}, uint16_t{0x0000}}) {
+        music_reset();
+        AudioOpenRequest request{audio_any_device, flags, 44100};
+        audio_initialize();
+        audio_open(&request);
+        EXPECT_EQ(static_cast<uint16_t>(0x0101 | (flags & 0x8000)), request.format_flags);
+        EXPECT_EQ(44100, request.sample_rate);
+        load_and_play(TestXm{});
+        std::vector<int16_t> samples(2 * 4000);
+        ASSERT_EQ(4000u, music_render(samples.data(), 4000));
+        EXPECT_TRUE(any_sound(samples));
+        outputs.push_back(samples);
+    }
+    EXPECT_NE(outputs[0], outputs[1]);
+}
+
+TEST_F(Music, QueueHoldsWhatTheTickRenderedAndNoMore) {
+    // The same song rendered directly, for comparison.
+    open_device();
+    load_and_play(TestXm{});
+    std::vector<int16_t> direct(2 * 6000);
+    ASSERT_EQ(6000u, music_render(direct.data(), 6000));
+    music_reset();
+
+    open_device();
+    music_queue_enable(4096);
+    load_and_play(TestXm{});
+    std::vector<int16_t> pulled(2 * 5000, 1);
+    music_queue_read(pulled.data(), 5000);  // nothing rendered yet
+    EXPECT_FALSE(any_sound(pulled));
+    ASSERT_EQ(audio_ok, audio_update());
+    music_queue_read(pulled.data(), 1000);
+    EXPECT_TRUE(std::equal(pulled.begin(), pulled.begin() + 2000, direct.begin()));
+    ASSERT_EQ(audio_ok, audio_update());  // tops up to 4096 again
+    music_queue_read(pulled.data(), 5000);
+    EXPECT_TRUE(std::equal(pulled.begin(), pulled.begin() + 2 * 4096, direct.begin() + 2000));
+    EXPECT_TRUE(std::all_of(pulled.begin() + 2 * 4096, pulled.end(), [](int16_t s) { return s == 0; }));
+}
+
+struct BrokenCase {
+    const char* name;
+    void (*make)();
+    const char* reason;
+};
+
+class MusicBrokenFile : public Music, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(MusicBrokenFile, GivesNoModuleAndOneLineNamingFileAndReason) {
+    TempDir dir;
+    GetParam().make();
+    ::testing::internal::CaptureStderr();
+    MusicModule* module = reinterpret_cast<MusicModule*>(&module);
+    EXPECT_NE(audio_ok, module_load_file("talu.xm", &module));
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nullptr, module);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(0u, printed.find("talu.xm: ")) << printed;
+    EXPECT_NE(std::string::npos, printed.find(GetParam().reason)) << printed;
+    EXPECT_EQ(printed.size() - 1, printed.find('\n')) << printed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MusicBrokenFile,
+    ::testing::Values(
+        BrokenCase{"NotAModule", [] { write_file("talu.xm", {'h', 'e', 'l', 'l', 'o'}); }, "not an XM module"},
+        BrokenCase{"OtherFormat",
+                   [] {
+                       std::vector<uint8_t> bytes(2000, 0);
+                       std::copy_n("IMPM", 4, bytes.begin());
+                       write_file("talu.xm", bytes);
+                   },
+                   "not an XM module"},
+        BrokenCase{"Truncated",
+                   [] {
+                       std::vector<uint8_t> bytes = build_test_xm(TestXm{});
+                       bytes.resize(70);
+                       write_file("talu.xm", bytes);
+                   },
+                   "not an XM module"},
+        BrokenCase{"Directory", [] { std::filesystem::create_directory("talu.xm"); }, "Is a directory"}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Music, MissingFilePlaysOurOwnModule) {
+    TempDir dir;
+    const auto embedded = embedded_talu_xm();
+    ASSERT_GE(embedded.size(), 80u) << "data/talu.xm is not built into the program";
+    open_device();
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(audio_ok, module_load_file("talu.xm", &music_module));
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+    ASSERT_NE(nullptr, music_module);
+    EXPECT_EQ(embedded[68] | (embedded[69] << 8), music_module->channel_count);
+    EXPECT_EQ(audio_ok, voices_open(music_module->channel_count));  // 1..32
+    ASSERT_EQ(audio_ok, module_play(music_module));
+    std::vector<int16_t> samples(2 * 10 * rate);
+    music_render(samples.data(), 10 * rate);
+    EXPECT_TRUE(any_sound(samples));
+}
+
+TEST_F(Music, OurModuleFollowsTheEndRule) {
+    const auto embedded = embedded_talu_xm();
+    ASSERT_GE(embedded.size(), 80u) << "data/talu.xm is not built into the program";
+    open_device();
+    ASSERT_EQ(audio_ok, module_load_memory(embedded.data(), embedded.size(), "talu.xm", &music_module));
+    ASSERT_EQ(audio_ok, module_play(music_module));
+    openmpt_module* reference =
+        openmpt_module_create_from_memory2(embedded.data(), embedded.size(), openmpt_log_func_silent, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, reference);
+    const double length = openmpt_module_get_duration_seconds(reference);
+    openmpt_module_destroy(reference);
+    ASSERT_GT(length, 1.0);
+    ASSERT_LT(length, 900.0);
+    const size_t rendered = render_seconds(length * 2 + 5);
+    int ended = -1;
+    ASSERT_EQ(audio_ok, module_get_status(&ended));
+    if (module_loops(*music_module)) {
+        EXPECT_EQ(0, ended);
+        EXPECT_GT(static_cast<double>(rendered) / rate, length * 2);
+    } else {
+        EXPECT_EQ(1, ended);
+        EXPECT_NEAR(length, static_cast<double>(rendered) / rate, 0.1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The SDL front end: keyboard rules, the tick thread, the picture's layout,
+// and the music through SDL's own audio drivers.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scene/tick_count.h"
+#include "shell/display_sdl.h"
+#include "shell/keyboard_sdl.h"
+#include "shell/music.h"
+#include "shell/platform.h"
+#include "test_xm.h"
+
+// The shell's exit, for the front end's objects: nothing here may call it.
+void platform_exit(int status) {
+    ADD_FAILURE() << "platform_exit(" << status << ")";
+    std::exit(status);
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+SDL_Event key_down(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+SDL_Event text(const char* characters) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, characters, sizeof event.text.text);
+    return event;
+}
+
+SDL_Event quit() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    return event;
+}
+
+struct KeyCase {
+    const char* name;
+    std::vector<SDL_Event> events;
+    std::vector<int> keys;
+};
+
+class Keyboard : public ::testing::TestWithParam<KeyCase> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(0, SDL_Init(SDL_INIT_EVENTS));
+        keyboard_reset();
+    }
+    void TearDown() override {
+        keyboard_reset();
+        SDL_Quit();
+    }
+    static std::vector<int> keys_read() {
+        std::vector<int> keys;
+        while (key_waiting()) keys.push_back(read_key());
+        return keys;
+    }
+};
+
+TEST_P(Keyboard, EventsGiveTheCharactersOfAPcKeyboard) {
+    for (SDL_Event event : GetParam().events) ASSERT_EQ(1, SDL_PushEvent(&event));
+    EXPECT_EQ(GetParam().keys, keys_read());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Keyboard,
+    ::testing::Values(
+        KeyCase{"LowerS", {key_down(SDLK_s), text("s")}, {'s'}},
+        KeyCase{"UpperS", {key_down(SDLK_s, KMOD_LSHIFT), text("S")}, {'S'}},
+        KeyCase{"ShiftedDigit", {key_down(SDLK_1, KMOD_LSHIFT), text("!")}, {'!'}},
+        KeyCase{"LetterWithoutText", {key_down(SDLK_s)}, {'s'}},
+        KeyCase{"TwoLetters", {key_down(SDLK_a), text("a"), key_down(SDLK_b), text("b")}, {'a', 'b'}},
+        KeyCase{"Enter", {key_down(SDLK_RETURN)}, {13}},
+        KeyCase{"KeypadEnter", {key_down(SDLK_KP_ENTER)}, {13}},
+        KeyCase{"Escape", {key_down(SDLK_ESCAPE)}, {27}},
+        KeyCase{"Backspace", {key_down(SDLK_BACKSPACE)}, {8}},
+        KeyCase{"TabAndItsText", {key_down(SDLK_TAB), text("\t")}, {9}},
+        KeyCase{"FunctionKey", {key_down(SDLK_F1)}, {0}},
+        KeyCase{"Cursor", {key_down(SDLK_UP), key_down(SDLK_LEFT)}, {0, 0}},
+        KeyCase{"Delete", {key_down(SDLK_DELETE)}, {0}},
+        KeyCase{"ModifiersAlone",
+                {key_down(SDLK_LSHIFT), key_down(SDLK_RSHIFT), key_down(SDLK_LCTRL), key_down(SDLK_RCTRL),
+                 key_down(SDLK_LALT), key_down(SDLK_RALT), key_down(SDLK_LGUI), key_down(SDLK_CAPSLOCK)},
+                {}},
+        KeyCase{"AltEnterIsTheWindowsShortcut", {key_down(SDLK_RETURN, KMOD_LALT)}, {}},
+        KeyCase{"CtrlLetter", {key_down(SDLK_s, KMOD_LCTRL)}, {19}},
+        KeyCase{"CtrlDigitAndItsText", {key_down(SDLK_1, KMOD_LCTRL), text("1")}, {0}},
+        KeyCase{"AltLetterAndItsText", {key_down(SDLK_s, KMOD_LALT), text("s")}, {0}},
+        KeyCase{"AltGrCharacter", {key_down(SDLK_q, KMOD_RALT), text("@")}, {'@'}},
+        KeyCase{"KeypadDigit", {key_down(SDLK_KP_5), text("5")}, {'5'}},
+        KeyCase{"KeypadWithoutNumLock", {key_down(SDLK_KP_5)}, {0}},
+        KeyCase{"TextBeyondAscii", {text("\xC3\xA9")}, {0}},
+        KeyCase{"ClosingTheWindow", {quit()}, {quit_key}}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST(KeyboardSignals, InterruptAndTerminateCountAsAKeyThatIsNotS) {
+    keyboard_catch_signals();
+    keyboard_reset();
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        EXPECT_FALSE(key_waiting());
+        std::raise(signal_number);
+        ASSERT_TRUE(key_waiting());
+        const int key = read_key();
+        EXPECT_NE(0x73, key | 0x20);
+        EXPECT_EQ(quit_key, key);
+        EXPECT_FALSE(key_waiting());
+    }
+}
+
+TEST(ClockTick, CountsSixtyFourTicksASecondFromItsInstallationToItsRemoval) {
+    tick_count = 12345;
+    const Clock::time_point start = Clock::now();
+    clock_tick_install();
+    const auto installed = Clock::now() - start;
+    EXPECT_GE(tick_count.load(), 2);
+    EXPECT_LT(tick_count.load(), 12345);  // counted from 0
+    EXPECT_GE(installed, 30ms);           // two tick periods, 31.25 ms, were waited for
+
+    const int32_t first = tick_count.load();
+    std::this_thread::sleep_for(2s);
+    const int32_t counted = tick_count.load() - first;
+    clock_tick_remove();
+    // Deadlines on a steady clock: about 128 in 2 s, whatever the load.
+    EXPECT_GE(counted, 120);
+    EXPECT_LE(counted, 136);
+
+    const int32_t stopped = tick_count.load();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(stopped, tick_count.load());
+}
+
+TEST(PictureLayout, FourToThreeLetterboxAndTheWholeMultipleThatCoversIt) {
+    struct Case {
+        int output_width, output_height;
+        PictureLayout expected;
+    };
+    const Case cases[] = {
+        {960, 720, {0, 0, 960, 720, 960, 800}},
+        {1920, 1080, {240, 0, 1440, 1080, 1600, 1200}},
+        {1000, 1000, {0, 125, 1000, 750, 1280, 800}},
+        {320, 240, {0, 0, 320, 240, 320, 400}},
+        {640, 400, {53, 0, 533, 400, 640, 400}},
+        {200, 100, {33, 0, 133, 100, 320, 200}},
+    };
+    for (const Case& c : cases) {
+        const PictureLayout got = picture_layout(c.output_width, c.output_height);
+        const PictureLayout& e = c.expected;
+        EXPECT_EQ(e.x, got.x) << c.output_width << "x" << c.output_height;
+        EXPECT_EQ(e.y, got.y) << c.output_width << "x" << c.output_height;
+        EXPECT_EQ(e.width, got.width) << c.output_width << "x" << c.output_height;
+        EXPECT_EQ(e.height, got.height) << c.output_width << "x" << c.output_height;
+        EXPECT_EQ(e.scaled_width, got.scaled_width) << c.output_width << "x" << c.output_height;
+        EXPECT_EQ(e.scaled_height, got.scaled_height) << c.output_width << "x" << c.output_height;
+    }
+}
+
+TEST(PictureLayout, InitialWindowIs960x720OrTheLargestMultipleThatFits) {
+    struct Case {
+        int desktop_width, desktop_height, width, height;
+    };
+    const Case cases[] = {{1920, 1080, 960, 720}, {960, 720, 960, 720}, {800, 600, 640, 480},
+                          {1280, 700, 640, 480},  {639, 479, 320, 240}, {200, 100, 320, 240}};
+    for (const Case& c : cases) {
+        int width = 0, height = 0;
+        initial_window_size(c.desktop_width, c.desktop_height, width, height);
+        EXPECT_EQ(c.width, width) << c.desktop_width << "x" << c.desktop_height;
+        EXPECT_EQ(c.height, height) << c.desktop_width << "x" << c.desktop_height;
+    }
+}
+
+// The run sequence's music steps with a song that ends after 0.96 s, on
+// the real tick thread and an SDL audio driver.
+int play_ending_song_for(std::chrono::milliseconds how_long, const char* driver) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    clock_tick_install();
+    AudioOpenRequest request{audio_any_device, 0x8101, 44100};
+    audio_initialize();
+    audio_open(&request);
+    TestXm song;
+    song.restart = song.order_count;
+    const std::vector<uint8_t> bytes = build_test_xm(song);
+    EXPECT_EQ(audio_ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
+    voices_open(music_module->channel_count);
+    module_play(music_module);
+    int ended = -1;
+    const Clock::time_point end = Clock::now() + how_long;
+    while (Clock::now() < end) {
+        EXPECT_EQ(audio_ok, module_get_status(&ended));
+        if (ended == 1) break;
+        std::this_thread::sleep_for(10ms);
+    }
+    clock_tick_remove();
+    music_shutdown();
+    unsetenv("SDL_AUDIODRIVER");
+    return ended;
+}
+
+TEST(SdlMusic, ADeviceTakesTheSongToItsEnd) {
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(1, play_ending_song_for(10s, "dummy"));
+    EXPECT_GE(Clock::now() - start, 900ms);  // played at its own pace
+}
+
+TEST(SdlMusic, WithoutADeviceTheSongNeverEnds) {
+    EXPECT_EQ(0, play_ending_song_for(2500ms, "no-such-driver"));
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// Small XM modules made by the tests: one looped square-wave instrument and
+// one pattern per order entry, each starting with a note.
+#include <cstdint>
+#include <vector>
+
+struct TestXm {
+    int channels = 2;
+    int order_count = 2;    // song length; order entry k plays pattern k
+    int restart = 0;        // restart position written into the header
+    int rows = 8;           // per pattern
+    int speed = 3;          // ticks per row
+    int bpm = 125;          // 20 ms ticks: 8 rows = 0.48 s per pattern
+};
+
+std::vector<uint8_t> build_test_xm(const TestXm& song);
