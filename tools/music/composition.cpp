@@ -8,7 +8,7 @@
 
 // Form, at 103 BPM with 6 ticks a row (0.146 s a row, 16 rows a bar):
 //   bars  0-31  intro: pad alone, then bass, bubbles, bell hints, arpeggio and
-//               hat join one by one; lasts as long as the title (74.6 s)
+//               hat join one by one; 74.6 s, the length of the title
 //   bars 32-47  main theme: bell melody with echo over Dm Bb F C, kick and hat
 //   bars 48-63  bridge: Gm Am Bb C, no kick, open and higher, more bubbles
 //   bars 64-79  theme again, varied, turning to Dm Bb Gm A
@@ -260,16 +260,13 @@ std::vector<BarPlan> plan_song() {
     return plan;
 }
 
-// Writes cells by song row; patterns are 64 rows except the shorter last one.
-struct Score {
-    XmModule* module;
-};
-
-XmCell* cell_at(Score& score, int song_row, int channel) {
+// The cell at a row counted from the start of the song (patterns are 64 rows
+// except the shorter last one); null past the end.
+XmCell* cell_at(XmModule& score, int song_row, int channel) {
     const int pattern = song_row / (rows_per_bar * bars_per_pattern);
     const int row = song_row % (rows_per_bar * bars_per_pattern);
-    if (pattern >= static_cast<int>(score.module->patterns.size())) return nullptr;
-    XmPattern& p = score.module->patterns[static_cast<size_t>(pattern)];
+    if (pattern >= static_cast<int>(score.patterns.size())) return nullptr;
+    XmPattern& p = score.patterns[static_cast<size_t>(pattern)];
     if (row >= p.rows) return nullptr;
     return &p.cells[static_cast<size_t>(row * channel_count + channel)];
 }
@@ -277,7 +274,7 @@ XmCell* cell_at(Score& score, int song_row, int channel) {
 uint8_t volume_byte(int volume) { return static_cast<uint8_t>(0x10 + std::clamp(volume, 0, 64)); }
 
 // A note with its volume and, when `pan` >= 0, the channel's panning.
-void play(Score& score, int song_row, int channel, int instrument, int midi, int volume, int pan = -1) {
+void play(XmModule& score, int song_row, int channel, int instrument, int midi, int volume, int pan = -1) {
     XmCell* cell = cell_at(score, song_row, channel);
     if (!cell) return;
     cell->note = static_cast<uint8_t>(midi - 11);  // MIDI 60 is XM note 49, C-4
@@ -289,17 +286,17 @@ void play(Score& score, int song_row, int channel, int instrument, int midi, int
     }
 }
 
-void release(Score& score, int song_row, int channel) {
+void release(XmModule& score, int song_row, int channel) {
     XmCell* cell = cell_at(score, song_row, channel);
     if (cell) *cell = XmCell{key_off, 0, 0, 0, 0};
 }
 
-void set_volume(Score& score, int song_row, int channel, int volume) {
+void set_volume(XmModule& score, int song_row, int channel, int volume) {
     XmCell* cell = cell_at(score, song_row, channel);
     if (cell && cell->note == 0) cell->volume = volume_byte(volume);
 }
 
-void write_pad(Score& score, const std::vector<BarPlan>& plan) {
+void write_pad(XmModule& score, const std::vector<BarPlan>& plan) {
     const int pans[3] = {0x50, 0x80, 0xB0};
     int bank = -1;  // sounding bank, -1 = none
     Chord sounding = chord_dm;
@@ -332,7 +329,7 @@ void write_pad(Score& score, const std::vector<BarPlan>& plan) {
     }
 }
 
-void write_bass(Score& score, const std::vector<BarPlan>& plan) {
+void write_bass(XmModule& score, const std::vector<BarPlan>& plan) {
     int sounding = -1;  // channel holding a note, -1 = none
     int held_root = -1;
     auto strike = [&](int row, int midi, int volume) {
@@ -370,7 +367,7 @@ void write_bass(Score& score, const std::vector<BarPlan>& plan) {
     if (sounding >= 0) release(score, song_bars * rows_per_bar - rows_per_bar, sounding);
 }
 
-void write_arp(Score& score, const std::vector<BarPlan>& plan) {
+void write_arp(XmModule& score, const std::vector<BarPlan>& plan) {
     const int order[8] = {0, 1, 2, 1, 3, 1, 2, 1};
     for (int bar = 0; bar < song_bars; ++bar) {
         const BarPlan& p = plan[static_cast<size_t>(bar)];
@@ -386,7 +383,7 @@ void write_arp(Score& score, const std::vector<BarPlan>& plan) {
     }
 }
 
-void write_lead(Score& score, const std::vector<BarPlan>& plan) {
+void write_lead(XmModule& score, const std::vector<BarPlan>& plan) {
     for (int bar = 0; bar < song_bars; ++bar) {
         const BarPlan& p = plan[static_cast<size_t>(bar)];
         if (!p.phrase) continue;
@@ -401,7 +398,7 @@ void write_lead(Score& score, const std::vector<BarPlan>& plan) {
     }
 }
 
-void write_drums(Score& score, const std::vector<BarPlan>& plan) {
+void write_drums(XmModule& score, const std::vector<BarPlan>& plan) {
     for (int bar = 0; bar < song_bars; ++bar) {
         const BarPlan& p = plan[static_cast<size_t>(bar)];
         const int row = bar * rows_per_bar;
@@ -441,7 +438,7 @@ void write_drums(Score& score, const std::vector<BarPlan>& plan) {
     }
 }
 
-void write_bubbles(Score& score, const std::vector<BarPlan>& plan, Prng& prng) {
+void write_bubbles(XmModule& score, const std::vector<BarPlan>& plan, Prng& prng) {
     // D minor pentatonic, from D4 to D7.
     const int scale[] = {62, 65, 67, 69, 72, 74, 77, 79, 81, 84, 86, 89, 91, 93, 96, 98};
     const int scale_size = static_cast<int>(sizeof scale / sizeof scale[0]);
@@ -529,12 +526,11 @@ XmModule compose_talu() {
     module.restart = static_cast<int>(module.orders.size());  // past the end: the song ends
 
     const std::vector<BarPlan> plan = plan_song();
-    Score score{&module};
-    write_pad(score, plan);
-    write_bass(score, plan);
-    write_arp(score, plan);
-    write_lead(score, plan);
-    write_drums(score, plan);
-    write_bubbles(score, plan, prng);
+    write_pad(module, plan);
+    write_bass(module, plan);
+    write_arp(module, plan);
+    write_lead(module, plan);
+    write_drums(module, plan);
+    write_bubbles(module, plan, prng);
     return module;
 }
