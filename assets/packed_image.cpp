@@ -66,6 +66,19 @@ struct BitReader {
     }
 };
 
+// Copies an earlier string of the output to position `to`.  The string ends
+// at or before `to`, so copying 16 bytes at a time forward never reads a byte
+// of it that this copy already wrote; bytes written past its end are garbage
+// that the following tokens overwrite.  Near the end of the output, where
+// that spill would leave the block, the copy is exact.
+inline void copy_string(uint8_t* out, size_t to, size_t from, size_t length, size_t size) {
+    if (to + length + 16 <= size) {
+        for (size_t k = 0; k < length; k += 16) std::memmove(out + to + k, out + from + k, 16);
+    } else {
+        std::memcpy(out + to, out + from, length);
+    }
+}
+
 UnpackResult decode_stream(const uint8_t* payload, size_t payload_length, size_t size,
                            uint8_t* out) {
     // Each entry's string already sits in the output (it is exactly the
@@ -86,7 +99,7 @@ UnpackResult decode_stream(const uint8_t* payload, size_t payload_length, size_t
         if (code < first_free_index)
             out[p] = uint8_t(code);
         else
-            std::memcpy(out + p, out + string_start[code], length);
+            copy_string(out, p, string_start[code], length, size);
 
         size_t end = p + length;
         if (end == size) break;  // the last token carries no literal
