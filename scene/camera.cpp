@@ -1,5 +1,8 @@
 #include "scene/camera.h"
 
+#include "assets/packed_image.h"
+#include "assets/pictures.h"
+
 namespace {
 
 constexpr Vec3i camera_start = {0, 0, 30801920};  // z 470 units
@@ -58,4 +61,10 @@ void camera_reset() {
     for (int s = 0; s < segment_count; ++s) ring_matrices[s] = {};
     light_matrix = {};
     nose_normal_matrix = {};
+}
+
+const uint8_t* background_window() {
+    const int32_t cx = camera_position.x / units_per_background_pixel;
+    const int32_t cy = camera_position.y / units_per_background_pixel;
+    return background_image.data() + image_pixel_offset + (140 - cy) * background_width + (160 + cx);
 }

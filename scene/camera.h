@@ -23,5 +23,10 @@ void camera_follow();
 // Composes the per-vertex view and normal matrices of this frame.
 void view_update();
 
+// Top-left pixel of the 320x200 part of background_image behind the fish:
+// row 140 - cy, column 160 + cx, with cx and cy the camera position in
+// background pixels (3 units each, truncated).
+const uint8_t* background_window();
+
 // Puts the camera and the view matrices back to their start values.
 void camera_reset();

@@ -57,6 +57,17 @@ int32_t limited_turn(int32_t sign, double magnitude) {
     return sign * static_cast<int32_t>(whole);
 }
 
+// Normals go into the light frame, which never moves: its inverse is built once.
+const Matrix4d& light_frame_inverse() {
+    static const Matrix4d inverse = [] {
+        Matrix4d frame, result;
+        matrix_from_angles(light_angles, {0, 0, 0}, frame);
+        matrix_invert(frame, result);
+        return result;
+    }();
+    return inverse;
+}
+
 // Angles as doubles in 2^32 per turn: atan2 over pi, times 2^31.
 double angle_from_atan2(double y, double x) { return std::atan2(y, x) / pi * 2147483648.0; }
 
@@ -167,10 +178,7 @@ void fish_update() {
     // 9. The body chain: each segment takes an older heading and hangs
     //    behind the centre of the ring before it.
     {
-        Matrix4d light_frame;
-        Matrix4d light_inverse;
-        matrix_from_angles(light_angles, {0, 0, 0}, light_frame);
-        matrix_invert(light_frame, light_inverse);
+        const Matrix4d& light_inverse = light_frame_inverse();
 
         Vec3d p = {static_cast<double>(fish.position.x), static_cast<double>(fish.position.y),
                    static_cast<double>(fish.position.z)};
@@ -182,9 +190,12 @@ void fish_update() {
             matrix_from_angles(a, {0, 0, 0}, rotation);
             matrix_multiply(light_inverse, rotation, segment_normal_matrices[s]);
 
-            Matrix4d placed;
-            matrix_from_angles(a, {trunc_saturated(p.x), trunc_saturated(p.y), trunc_saturated(p.z)},
-                               placed);
+            // The same rotation placed at the chain point (what
+            // matrix_from_angles would give with that position).
+            Matrix4d placed = rotation;
+            placed.m[0][3] = trunc_saturated(p.x);
+            placed.m[1][3] = trunc_saturated(p.y);
+            placed.m[2][3] = trunc_saturated(p.z);
             Matrix4d back = {{{1.0, 0.0, 0.0, 0.0},
                               {0.0, 1.0, 0.0, 0.0},
                               {0.0, 0.0, 1.0, -z_prev},

@@ -2,10 +2,11 @@
 // One frame of the fish: transform, depth keys, sort, draw list.
 #include <cstdint>
 
+#include "raster/fill_polygon.h"
 #include "scene/mesh.h"
 
 struct DepthEntry {
-    int32_t key;  // smaller is farther
+    int32_t key;  // view z of the nearest corner plus half the mean z; smaller is farther
     const SceneFace* face;
 };
 
@@ -15,13 +16,39 @@ extern DepthEntry depth_entries[max_faces];
 extern int32_t focal_length;  // 160
 extern int32_t centre_x;      // 160
 extern int32_t centre_y;      // 100
-inline constexpr int32_t near_z = -32768;  // a point is in front when z < near_z
+inline constexpr int32_t near_z = -32768;  // 16.16; a point is in front when z < near_z
+// A projected coordinate beyond this many pixels from the centre drops the face.
+inline constexpr int32_t max_projected = 30000;
 
-// Draws the fish into the draw buffer (raster_context.frame_buffers[0]).
+// Draws the fish into the draw buffer (raster_context.frame_buffers[0]):
+// sets the projection here and in raster_context, transforms the vertices
+// into view_vertices, keys and sorts the faces back to front, draws them.
 void scene_render();
 
-// Quicksort with the first entry as pivot; ascending keys.
+// Quicksort with the first entry as pivot; ascending keys.  Entries equal to
+// a pivot end up before it, so equal keys come out in reverse order.
 void depth_sort(DepthEntry* begin, DepthEntry* end);
 
-// Light-map coordinates, near clip, projection, culling, filler calls.
+// Light-map coordinates, near clip, projection, culling and filler calls
+// for entries[0 .. count-1], in that order.  count >= 1.
 void draw_faces(int32_t count, const DepthEntry* entries);
+
+// A face after light-map coordinates, near clipping and projection: 0, 3
+// or 4 corners (0 also when a projected coordinate lies beyond
+// max_projected).  draw_faces draws corners (0, 1, 2) and, for 4, (0, 2, 3).
+struct FacePolygon {
+    const uint8_t* map;  // face.light_map (spot map) or + 65536 (ring map)
+    int32_t count;
+    FillVertex corner[4];
+};
+FacePolygon face_polygon(const SceneFace& face);
+
+// Back-face test on screen positions, in wrapping 32-bit arithmetic:
+// (x2 - x1)(y0 - y1) - (x0 - x1)(y2 - y1) < 0.
+bool faces_viewer(const FillVertex& a, const FillVertex& b, const FillVertex& c);
+
+// The record draw_faces hands to fill_shaded_polygon, rebuilt per triangle.
+extern FillPolygon draw_list_polygon;
+
+// Clears depth_entries, the projection and the work record.
+void render_reset();

@@ -9,25 +9,86 @@ int32_t wave_columns[320];
 int32_t wave_rows[200];
 
 namespace {
+
 constexpr double two_pi = 6.283185307179586;
+constexpr double column_step = 0.05;                // radians per column
+constexpr double row_step = 0.09090909090909091;    // radians per row
+
+// The tables track cos(phase) by rotating from the first entry's exact phase
+// instead of calling fmod and cos per entry.  Its value differs
+// from the exact one by far less than this (about 1e-7 at the largest tick
+// counts); a result this close to an integer is recomputed exactly, so the
+// truncated entries are always those of the exact formulas.
+constexpr double exact_margin = 1e-6;
+
+double column_phase(int32_t i, int32_t cx, int32_t t) {
+    return std::fmod((static_cast<double>(cx) + i + t) * column_step, two_pi);
+}
+
+double row_phase(int32_t j, int32_t cy, int32_t t) {
+    return std::fmod(((static_cast<double>(cy) + j) + t * 1.7) * row_step, two_pi);
+}
+
+double column_value(int32_t i, double cos_phase) { return i * 300.0 * 0.003125 + (cos_phase + 1) * 10.0; }
+
+double row_value(int32_t j, double cos_phase) { return j * 197.0 * 0.005 + (cos_phase + 1) * 1.5; }
+
+// v is never negative here, so its truncation is its floor.
+bool near_integer(double v) {
+    const double f = v - static_cast<int32_t>(v);
+    return f < exact_margin || f > 1.0 - exact_margin;
+}
+
+// cos(phase + k * step) for k = 0..count-1 (count a multiple of 4), by four
+// interleaved rotations so that they do not wait on each other.
+void rotated_cosines(double phase, double step, int count, double* out) {
+    const double step_cos = std::cos(step), step_sin = std::sin(step);
+    double c[4], s[4];
+    c[0] = std::cos(phase);
+    s[0] = std::sin(phase);
+    for (int r = 1; r < 4; ++r) {
+        c[r] = c[r - 1] * step_cos - s[r - 1] * step_sin;
+        s[r] = s[r - 1] * step_cos + c[r - 1] * step_sin;
+    }
+    const double jump_cos = std::cos(4 * step), jump_sin = std::sin(4 * step);
+    for (int k = 0; k < count; k += 4) {
+        for (int r = 0; r < 4; ++r) {
+            out[k + r] = c[r];
+            const double next_c = c[r] * jump_cos - s[r] * jump_sin;
+            s[r] = s[r] * jump_cos + c[r] * jump_sin;
+            c[r] = next_c;
+        }
+    }
+}
+
+}  // namespace
+
+int32_t wave_column_entry(int32_t i, int32_t cx, int32_t t) {
+    return static_cast<int32_t>(column_value(i, std::cos(column_phase(i, cx, t))));
+}
+
+int32_t wave_row_entry(int32_t j, int32_t cy, int32_t t) {
+    return static_cast<int32_t>(row_value(j, std::cos(row_phase(j, cy, t)))) * 320;
 }
 
 void wave_tables_update() {
     const int32_t t = wrap_mul(tick_count.load(), 2) / 3;
+    double cosines[320];
 
     // 320 screen columns over 300 source columns, shifted by 0..20.
     const int32_t cx = camera_position.x / units_per_background_pixel;
-    for (int i = 0; i < 320; ++i) {
-        const double phase = std::fmod((static_cast<double>(cx) + i + t) * 0.05, two_pi);
-        wave_columns[i] = static_cast<int32_t>(i * 300.0 * 0.003125 + (std::cos(phase) + 1) * 10.0);
+    rotated_cosines(column_phase(0, cx, t), column_step, 320, cosines);
+    for (int32_t i = 0; i < 320; ++i) {
+        const double v = column_value(i, cosines[i]);
+        wave_columns[i] = near_integer(v) ? wave_column_entry(i, cx, t) : static_cast<int32_t>(v);
     }
 
     // 200 screen rows over 197 source rows, shifted by 0..3; faster and shorter.
     const int32_t cy = -(camera_position.y / units_per_background_pixel);
-    for (int j = 0; j < 200; ++j) {
-        const double phase =
-            std::fmod(((static_cast<double>(cy) + j) + t * 1.7) * 0.09090909090909091, two_pi);
-        wave_rows[j] = static_cast<int32_t>(j * 197.0 * 0.005 + (std::cos(phase) + 1) * 1.5) * 320;
+    rotated_cosines(row_phase(0, cy, t), row_step, 200, cosines);
+    for (int32_t j = 0; j < 200; ++j) {
+        const double v = row_value(j, cosines[j]);
+        wave_rows[j] = near_integer(v) ? wave_row_entry(j, cy, t) : static_cast<int32_t>(v) * 320;
     }
 }
 

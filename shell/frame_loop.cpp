@@ -14,12 +14,6 @@
 #include "shell/screenshot.h"
 #include "shell/title.h"
 
-const uint8_t* background_window() {
-    const int32_t cx = camera_position.x / units_per_background_pixel;
-    const int32_t cy = camera_position.y / units_per_background_pixel;
-    return background_image.data() + image_pixel_offset + (140 - cy) * background_width + (160 + cx);
-}
-
 void run_animation() {
     scene_init();
     vga_upload_palette(demo_palette);

@@ -7,10 +7,10 @@
 #include "assets/pictures.h"
 #include "raster/present.h"
 #include "raster/raster_context.h"
+#include "scene/camera.h"
 #include "scene/fish.h"
 #include "scene/tick_count.h"
 #include "scene/waves.h"
-#include "shell/frame_loop.h"
 #include "shell/platform.h"
 
 const char* const title_lines[title_line_count + 1] = {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "scene/camera.h"
+#include "scene/math3d.h"
 #include "scene/scene_state.h"
 #include "scene/tick_count.h"
 #include "scene/waves.h"
@@ -36,6 +37,47 @@ TEST_F(WavesTest, AtTickZeroWithTheCameraAtZeroTheWavesPeak) {
     update(0, 0, 0);
     EXPECT_EQ(wave_columns[0], 20);
     EXPECT_EQ(wave_rows[0], 960);
+}
+
+// The tables are filled by a rotation instead of a cos per entry; they must
+// still hold exactly the entries of the formulas, at any tick and camera.
+TEST_F(WavesTest, TablesHoldExactlyTheFormulaEntries) {
+    uint32_t state = 2463534242u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    for (int sample = 0; sample < 20000; ++sample) {
+        int32_t tick;
+        switch (sample % 3) {
+            case 0: tick = sample; break;                                   // the first minutes
+            case 1: tick = static_cast<int32_t>(next() % 400000); break;    // up to almost two hours
+            default: tick = static_cast<int32_t>(next()); break;            // anywhere
+        }
+        const int32_t x = static_cast<int32_t>(next() % 62914561) - 31457280;
+        const int32_t y = static_cast<int32_t>(next() % 55050241) - 27525120;
+        update(tick, x, y);
+        const int32_t t = wrap_mul(tick, 2) / 3;
+        const int32_t cx = x / pixel, cy = -(y / pixel);
+        for (int i = 0; i < 320; ++i) {
+            ASSERT_EQ(wave_columns[i], wave_column_entry(i, cx, t)) << tick << " " << x << " " << i;
+        }
+        for (int j = 0; j < 200; ++j) {
+            ASSERT_EQ(wave_rows[j], wave_row_entry(j, cy, t)) << tick << " " << y << " " << j;
+        }
+    }
+}
+
+TEST_F(WavesTest, EntryFormulasAtKnownPoints) {
+    // cos(0) = 1: the full shift; cos(pi) region: none.
+    EXPECT_EQ(wave_column_entry(0, 0, 0), 20);
+    EXPECT_EQ(wave_column_entry(319, -319, 0), 319);  // 299.06 + 20
+    EXPECT_EQ(wave_column_entry(0, 63, 0), 0);        // 3.15 rad
+    EXPECT_EQ(wave_row_entry(0, 0, 0), 960);
+    EXPECT_EQ(wave_row_entry(199, -199, 0), 199 * 320);  // 196.015 + 3
+    EXPECT_EQ(wave_row_entry(0, 35, 0), 0);              // 3.18 rad
 }
 
 TEST_F(WavesTest, EntriesStayInsideThePicture) {
