@@ -11,6 +11,7 @@
 #include "assets/packed_image.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
+#include "data/embedded_data.h"
 
 namespace {
 
@@ -49,12 +50,12 @@ struct PackedPictures {
     std::vector<uint8_t> font;
 };
 
+// The pictures the program carries.
 const PackedPictures& packed_pictures() {
     static const PackedPictures packed = [] {
-        std::vector<uint8_t> background = make_picture(640, 480, 1);
-        std::vector<uint8_t> font = make_picture(320, 120, 2);
-        return PackedPictures{pack_image(background.data(), background.size()),
-                              pack_image(font.data(), font.size())};
+        const auto background = embedded_background_pak();
+        const auto font = embedded_font_pak();
+        return PackedPictures{{background.begin(), background.end()}, {font.begin(), font.end()}};
     }();
     return packed;
 }
@@ -78,7 +79,8 @@ void BM_unpack_background(benchmark::State& state) {
 BENCHMARK(BM_unpack_background)->Unit(benchmark::kMicrosecond);
 
 void BM_pack_background(benchmark::State& state) {
-    std::vector<uint8_t> picture = make_picture(640, 480, 1);
+    std::vector<uint8_t> picture;
+    unpack_or_fail(state, packed_pictures().background, picture);
     for (auto _ : state) benchmark::DoNotOptimize(pack_image(picture.data(), picture.size()));
 }
 BENCHMARK(BM_pack_background)->Unit(benchmark::kMicrosecond);

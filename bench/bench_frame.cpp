@@ -1,0 +1,89 @@
+// One animation frame into memory: the draw list and filler, the warped
+// present, and the whole frame as the frame loop runs it.  A whole frame
+// should stay well under 100 microseconds on one core.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "assets/light_tables.h"
+#include "assets/packed_image.h"
+#include "assets/palette.h"
+#include "assets/pictures.h"
+#include "data/embedded_data.h"
+#include "raster/present.h"
+#include "raster/raster_context.h"
+#include "scene/camera.h"
+#include "scene/fish.h"
+#include "scene/mesh.h"
+#include "scene/render.h"
+#include "scene/scene_state.h"
+#include "scene/tick_count.h"
+#include "scene/waves.h"
+
+namespace {
+
+// Start-up as the program does it, then `frames` frames so that the fish is
+// in view and bent.
+bool start_demo(int frames) {
+    const auto background = embedded_background_pak();
+    if (unpack_image(PackedImage{background.data(), background.size()}, background_image) != UnpackResult::ok)
+        return false;
+    build_demo_palette();
+    build_shade_table();
+    build_light_maps();
+    build_light_flip_table();
+    remap_background();
+    raster_init();
+    scene_reset();
+    tick_count = 0;
+    scene_init();
+    for (int n = 0; n < frames; ++n) {
+        tick_count = n * 64 / 70;
+        fish_update();
+        wave_tables_update();
+        view_update();
+    }
+    return true;
+}
+
+void BM_WholeFrame(benchmark::State& state) {
+    if (!start_demo(0)) state.SkipWithError("background does not unpack");
+    int n = 0;
+    for (auto _ : state) {
+        tick_count = n++ * 64 / 70;
+        fish_update();
+        wave_tables_update();
+        view_update();
+        scene_render();
+        present_frame(background_window(), wave_columns, wave_rows);
+        benchmark::DoNotOptimize(visible_frame_buffer[32160]);
+    }
+    scene_reset();
+    tick_count = 0;
+}
+BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMicrosecond);
+
+// The fish near and large (frame 1950 of the run), drawn again and again.
+void BM_SceneRenderLargeFish(benchmark::State& state) {
+    if (!start_demo(1950)) state.SkipWithError("background does not unpack");
+    for (auto _ : state) {
+        scene_render();
+        benchmark::DoNotOptimize(raster_context.frame_buffers[0][32160]);
+    }
+    scene_reset();
+    tick_count = 0;
+}
+BENCHMARK(BM_SceneRenderLargeFish)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentFrame(benchmark::State& state) {
+    if (!start_demo(1)) state.SkipWithError("background does not unpack");
+    for (auto _ : state) {
+        present_frame(background_window(), wave_columns, wave_rows);
+        benchmark::DoNotOptimize(visible_frame_buffer[32160]);
+    }
+    scene_reset();
+    tick_count = 0;
+}
+BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
