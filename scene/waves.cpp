@@ -15,10 +15,21 @@ constexpr double column_step = 0.05;                // radians per column
 constexpr double row_step = 0.09090909090909091;    // radians per row
 
 // The tables track cos(phase) by rotating from the first entry's exact phase
-// instead of calling fmod and cos per entry.  Its value differs
-// from the exact one by far less than this (about 1e-7 at the largest tick
-// counts); a result this close to an integer is recomputed exactly, so the
-// truncated entries are always those of the exact formulas.
+// instead of calling fmod and cos per entry.  How far that can drift from the
+// exact formula: |t| <= 715827882, so a column phase before fmod is below
+// 2^26 and rounds by at most 2^-28 (3.7e-9); a row phase is below 2^27 and
+// rounds by at most 2^-27 (7.5e-9) in the product plus 2^-23 x 0.091
+// (1.1e-8) where the row sum crosses 2^30 (t x 1.7 rounds alike for every
+// row).  fmod is exact (its multiples of the double 2 pi are off by under
+// 1e-15 over these few turns), the rotation itself drifts by about 1e-14
+// over 320 entries, and the steps are the same doubles as in the formulas,
+// so an entry's phase differs from the exact one by at most twice those
+// roundings: a column value (10 x cos) by at most 7.5e-8, a row value
+// (1.5 x cos) by at most 5.6e-8 (measured worst: 6.0e-8 and 2.0e-8).  The
+// value is monotone in cos, so the truncation can only differ when it lies
+// that close to an integer; a result within this margin of one is
+// recomputed exactly, so the truncated entries are always those of the
+// exact formulas.
 constexpr double exact_margin = 1e-6;
 
 double column_phase(int32_t i, int32_t cx, int32_t t) {
