@@ -2,11 +2,13 @@
 // their u and v come from, and that the fans tile the window.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "raster/clip.h"
 #include "raster/filler.h"
@@ -137,6 +139,44 @@ TEST_F(ClipTest, CornerWhereTheCutMeetsAnExistingCornerIsNotRepeated)
     EXPECT_EQ(out[1].screen_y, 50);
     EXPECT_EQ(out[2].screen_x, 125);
     EXPECT_EQ(out[2].screen_y, 0);
+}
+
+struct DroppedEdgeCase {
+    const char* name;
+    FillVertex a, b, c;
+    std::vector<std::array<int, 2>> corners;  // screen positions that come out
+};
+
+TEST_F(ClipTest, EdgeDroppedByAPassSplitsTheDuplicateTestButKeepsItsNeighbours)
+{
+    const DroppedEdgeCase cases[] = {
+        // B->C lies left of column 0.  A->B meets column 0 at
+        // 40 + trunc(5 * -10 / -110) = 40, C->A at 40 + trunc(5 * -20 / -120)
+        // = 40: the two new corners share a point but sit on either side of
+        // the dropped edge, so both stay.
+        {"neighbours_of_a_dropped_edge_on_one_point", corner_at(100, 45, near_depth), corner_at(-10, 40, near_depth),
+         corner_at(-20, 40, near_depth), {{100, 45}, {0, 40}, {0, 40}}},
+        // A and B have the same view position, so A->B never meets row 0's
+        // plane (denominator 0) and is dropped; C->A still moves A to
+        // 100 + trunc(50 * -10 / -60) = 108 on row 0.
+        {"edge_without_a_view_space_crossing",
+         FillVertex{100, -10, 0, 0, 0, 0, -unit}, FillVertex{50, 50, 0, 0, 0, 0, -unit},
+         FillVertex{150, 50, 0, 0, 0, unit, -unit}, {{50, 50}, {150, 50}, {108, 0}}},
+        // Every edge that crosses a border has no crossing: two corners are
+        // left, which is no polygon.
+        {"all_crossing_edges_without_a_crossing", screen_corner(100, -10), screen_corner(50, 50),
+         screen_corner(150, 50), {}},
+    };
+    for (const DroppedEdgeCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        FillVertex out[max_clip_corners];
+        const int n = clip_corners(polygon_of(k.a, k.b, k.c), out);
+        ASSERT_EQ(n, static_cast<int>(k.corners.size()));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(out[i].screen_x, k.corners[i][0]) << i;
+            EXPECT_EQ(out[i].screen_y, k.corners[i][1]) << i;
+        }
+    }
 }
 
 TEST_F(ClipTest, NewCornerTakesUAndVFromTheViewSpaceCrossing)

@@ -234,6 +234,31 @@ TEST_F(FillerTest, StepAlongARowIsTheMiddleRowDifferenceOverItsPixelCount)
     }
 }
 
+TEST_F(FillerTest, FractionalStepsPickTheTexelUnderEachPixelFromAHalfTexelStart)
+{
+    // Right angle at (10,10), legs of 3: w = 4 on the middle row, where u
+    // runs 0..3 and v 2..5, so each pixel steps 3/4 texel in u and in v.
+    // Starting half a texel in, pixel p lies over texel floor(0.5 + 0.75p)
+    // in both: (0,0) (1,1) (2,2) (2,2).  Down the left edge v runs 0..2 over
+    // 3 rows, so row k starts on map row floor(0.5 + 2k/3): 0, 1, 1.
+    mark_light_maps();
+    texel_offsets[4] = 12345;
+    const FillPolygon p = polygon_of(screen_corner(10, 10, 0, 0), screen_corner(10, 13, 0, 2),
+                                     screen_corner(13, 13, 3, 5));
+    fill_shaded_triangle(p, light_shade().data());
+    const int32_t expected_offsets[4] = {0, 257, 514, 514};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(texel_offsets[i], expected_offsets[i]) << i;
+    EXPECT_EQ(texel_offsets[4], 12345);  // beyond w: left as it was
+    // Row 10 is the lone top corner's row; rows 11 and 12 start on map row 1.
+    EXPECT_EQ(pixel(10, 10), 0);
+    EXPECT_EQ(pixel(10, 11), texel_mark(256));
+    EXPECT_EQ(pixel(11, 11), 0);
+    EXPECT_EQ(pixel(10, 12), texel_mark(256));
+    EXPECT_EQ(pixel(11, 12), texel_mark(256 + 257));
+    EXPECT_EQ(pixel(12, 12), 0);
+}
+
 struct ReadCase {
     const char* name;
     bool ring;        // map = ring_light_map instead of spot_light_map
