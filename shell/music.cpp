@@ -167,6 +167,12 @@ int module_play(MusicModule* module) {
     // Past the last order entry the song resumes at its restart position for
     // ever, unless that lies outside the order list: then it ends.
     openmpt_module_set_repeat_count(module->player, module_loops(*module) ? -1 : 0);
+    // The song ends where its last order entry ends: no fade-out tail after
+    // it (the player's default adds 100 ms of sound past the end).
+    openmpt_module_ctl_set_text(module->player, "play.at_end", "stop");
+    // No dither: the same song gives the same samples on every run, however
+    // it is cut into reads.
+    openmpt_module_ctl_set_integer(module->player, "dither", 0);
     openmpt_module_set_render_param(module->player, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
                                     filtered_mixing ? 2 : 1);
     openmpt_module_set_position_order_row(module->player, 0, 0);
