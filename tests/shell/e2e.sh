@@ -26,7 +26,13 @@ fail() {
 }
 
 # --- X server -------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Two servers that look for a free display number at the same moment can
+# take each other's socket away, so the cases (which CTest may run side by
+# side) start their servers one at a time, and each checks that its server
+# takes connections.
+exec 4>"${TMPDIR:-/tmp}/taluvern-e2e-xvfb.lock"
+flock 4
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" 4>&- &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -34,6 +40,9 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb takes no connections on $DISPLAY"
+flock -u 4
+exec 4>&-
 export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=dummy
 
@@ -58,8 +67,32 @@ case "$case_name" in
     *) fail "unknown case" ;;
 esac
 
+# --- sanitizers -------------------------------------------------------------
+# Under Xvfb SDL's renderer gets Mesa's software GL driver, which keeps caches
+# in its static data and is unloaded when the display closes; the leak check
+# at exit would then find those blocks unreferenced, in a library it can no
+# longer name.  Loading the driver from the start keeps it mapped until the
+# check (AddressSanitizer's runtime must come first).
+preload=""
+asan_runtime="$(ldd "$program" 2>/dev/null | awk '/libasan/ { print $3; exit }')"
+if [ -n "$asan_runtime" ]; then
+    preload="$asan_runtime"
+    for driver in /usr/lib/*/dri/swrast_dri.so /usr/lib64/dri/swrast_dri.so /usr/lib/dri/swrast_dri.so; do
+        if [ -f "$driver" ]; then
+            preload="$preload $driver"
+            break
+        fi
+    done
+    # The list of suppressions used is the sanitizer's, not the program's.
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
+fi
+
 # --- run ------------------------------------------------------------------
-"$program" >"$work/stdout" 2>"$work/stderr" &
+if [ -n "$preload" ]; then
+    LD_PRELOAD="$preload" "$program" >"$work/stdout" 2>"$work/stderr" &
+else
+    "$program" >"$work/stdout" 2>"$work/stderr" &
+fi
 program_pid=$!
 
 window=""
@@ -116,8 +149,14 @@ stdout_is_the_whole_run() {
     [ "${contact: -1}" != $'\n' ] || fail "the last line ends in a newline"
     case "$contact" in *@example.org) ;; *) fail "the last line is not an e-mail address" ;; esac
 }
+# What the program wrote on stderr, without the two lines with which SDL's
+# disk audio driver announces itself.
+program_stderr() {
+    grep -v -e '^CRITICAL: You are using the SDL disk i/o audio driver!$' \
+        -e '^CRITICAL:  Writing to file \[.*\]\.$' "$work/stderr"
+}
 no_stderr() {
-    [ ! -s "$work/stderr" ] || fail "stderr is not empty"
+    [ -z "$(program_stderr)" ] || fail "stderr is not empty"
 }
 screenshot_written() {
     [ -f taluvern.tga ] || fail "no taluvern.tga"
@@ -162,8 +201,8 @@ case "$case_name" in
     broken_music)
         [ "$status" -eq 0 ] || fail "exit status $status"
         stdout_is_the_whole_run
-        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "not one line on stderr"
-        grep -q '^talu.xm: not an XM module' "$work/stderr" || fail "stderr does not name the file and the reason"
+        [ "$(program_stderr | wc -l)" -eq 1 ] || fail "not one line on stderr"
+        program_stderr | grep -q '^talu.xm: not an XM module' || fail "stderr does not name the file and the reason"
         [ -s "$work/audio.raw" ] || fail "the audio device was not fed"
         [ "$(tr -d '\0' <"$work/audio.raw" | head -c 1 | wc -c)" -eq 0 ] || fail "the broken module was heard"
         ;;

@@ -43,8 +43,11 @@ void display_frame_presented() {
     tick_count += fake.ticks_per_frame;
     if (fake.render_music) {
         std::vector<int16_t> samples(2 * fake.music_frames_per_frame);
-        const size_t rendered = music_render(samples.data(), fake.music_frames_per_frame);
-        if (rendered < fake.music_frames_per_frame && fake.song_end_frame < 0)
+        music_render(samples.data(), fake.music_frames_per_frame);
+        // Asked of the player itself: with no device the render is empty
+        // although the song has not ended.
+        int ended = 0;
+        if (module_get_status(&ended) == audio_ok && ended != 0 && fake.song_end_frame < 0)
             fake.song_end_frame = fake.frames_presented;
     }
     if (fake.frame_hook != nullptr) fake.frame_hook();

@@ -24,7 +24,7 @@ struct FakePlatform {
     std::string console;
     int frames_presented = 0;
     int keys_read = 0;
-    int song_end_frame = -1;  // presented frame whose music came up short
+    int song_end_frame = -1;  // presented frame whose music reached the end of the song
     bool graphics_mode = false;
     uint8_t palette[768] = {};
 };

@@ -110,6 +110,7 @@ TEST_F(FrameLoop, KeyAndEndOfSongTogetherReadTheKey) {
     for (int key : {'s', 'q'}) {
         music_reset();
         prepare();
+        std::filesystem::remove(screenshot_file_name);  // from the run before
         play_short_song();
         fake.keys = {{end_frame, key}};
         run_animation();
