@@ -30,10 +30,8 @@ const char* const credits_block[credits_line_count] = {
     "talu.vern@example.org",
 };
 
-namespace {
-
-void unpack_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t>& image, size_t expected_size,
-                    const char* what) {
+void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t>& image, size_t expected_size,
+                            const char* what) {
     const UnpackResult result = unpack_image(PackedImage{packed.data(), packed.size()}, image);
     if (result == UnpackResult::ok && image.size() == expected_size) return;
     std::string line = std::string("taluvern: the built-in ") + what + " is damaged: " +
@@ -44,12 +42,10 @@ void unpack_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t>& image
     platform_exit(1);
 }
 
-}  // namespace
-
 void prepare_demo() {
     console_print("Please wait.\n");
-    unpack_or_exit(embedded_background_pak(), background_image, background_image_size, "background picture");
-    unpack_or_exit(embedded_font_pak(), font_image, font_image_size, "font sheet");
+    unpack_picture_or_exit(embedded_background_pak(), background_image, background_image_size, "background picture");
+    unpack_picture_or_exit(embedded_font_pak(), font_image, font_image_size, "font sheet");
 
     // From here on the clock tick plays the music while the rest is prepared.
     AudioOpenRequest request{audio_any_device,

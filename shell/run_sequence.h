@@ -1,10 +1,19 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
 // The program from start to end: clock tick, preparation, graphics, the
 // animation, shutdown in order, credits.
 
 inline constexpr int credits_line_count = 13;
 // Printed one call each after the return to text mode; the last has no newline.
 extern const char* const credits_block[credits_line_count];
+
+// Unpacks a built-in picture into image.  A damaged one (or one of the wrong
+// size) ends the program: one line on stderr naming it and the reason, status 1.
+void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t>& image, size_t expected_size,
+                            const char* what);
 
 // Start-up preparation: "Please wait.\n", the two pictures, the music, the
 // palette and tables, the rasteriser.  A picture that cannot be unpacked ends

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "assets/packed_image.h"
+#include "assets/pictures.h"
+#include "data/embedded_data.h"
 #include "fake_platform.h"
 #include "shell/run_sequence.h"
 #include "temp_dir.h"
@@ -61,6 +64,47 @@ size_t position(const std::string& call) {
     const auto at = std::find(fake.calls.begin(), fake.calls.end(), call);
     EXPECT_NE(fake.calls.end(), at) << call;
     return static_cast<size_t>(at - fake.calls.begin());
+}
+
+struct DamagedCase {
+    const char* name;
+    std::vector<uint8_t> blob;
+    size_t expected_size;
+    const char* reason;
+};
+
+TEST(RunSequence, DamagedPictureStopsStartUpWithOneLineAndStatusOne) {
+    const auto real = embedded_font_pak();
+    std::vector<uint8_t> cut(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(real.size() / 2));
+    std::vector<uint8_t> bad_code(real.begin(), real.end());
+    bad_code[8] = 0xff;  // the first tokens now name entries that do not exist yet
+    bad_code[9] = 0xff;
+    bad_code[10] = 0xff;
+    const DamagedCase cases[] = {
+        {"truncated", cut, font_image_size, unpack_result_text(UnpackResult::truncated)},
+        {"bad_code", bad_code, font_image_size, unpack_result_text(UnpackResult::bad_code)},
+        {"wrong_size", {real.begin(), real.end()}, background_image_size, "it unpacks to the wrong size"},
+    };
+    for (const DamagedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_reset();
+        std::vector<uint8_t> image;
+        testing::internal::CaptureStderr();
+        int status = -1;
+        try {
+            unpack_picture_or_exit(c.blob, image, c.expected_size, "font sheet");
+        } catch (const FakeExit& e) {
+            status = e.status;
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(1, status);
+        EXPECT_EQ(std::string("taluvern: the built-in font sheet is damaged: ") + c.reason + "\n", err);
+    }
+
+    fake_reset();
+    std::vector<uint8_t> image;
+    unpack_picture_or_exit(real, image, font_image_size, "font sheet");  // the real one passes
+    EXPECT_EQ(font_image_size, image.size());
 }
 
 TEST(RunSequence, ConsoleTextAndOrderOfTheSteps) {
