@@ -95,10 +95,14 @@ else
 fi
 program_pid=$!
 
+# SDL may replace its first window while it sets up the renderer; the
+# program prints its start line once the window it keeps is there.
 window=""
 for _ in $(seq 600); do
-    window="$(xdotool search --name '^TALU VERN$' 2>/dev/null | head -n1)"
-    [ -n "$window" ] && break
+    if grep -qx "Starting demo animation" "$work/stdout" 2>/dev/null; then
+        window="$(xdotool search --name '^TALU VERN$' 2>/dev/null | head -n1)"
+        [ -n "$window" ] && break
+    fi
     kill -0 "$program_pid" 2>/dev/null || break
     sleep 0.1
 done
