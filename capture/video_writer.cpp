@@ -98,7 +98,7 @@ std::string find_on_path(const std::string& name, const char* path_variable) {
     while (true) {
         const size_t end = directories.find(':', start);
         std::string directory = directories.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (directory.empty()) directory = ".";
+        if (directory.empty()) directory.push_back('.');  // an empty entry is the current directory
         const std::string candidate = directory + "/" + name;
         struct stat info {};
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)

@@ -15,8 +15,10 @@ using Bytes = std::vector<uint8_t>;
 Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 void put_size_field(Bytes& blob, int32_t size) {
-    uint32_t raw = uint32_t(size);
-    for (int shift = 0; shift < 32; shift += 8) blob.push_back(uint8_t(raw >> shift));
+    const uint32_t raw = uint32_t(size);
+    const size_t at = blob.size();
+    blob.resize(at + 4);
+    for (size_t i = 0; i < 4; ++i) blob[at + i] = uint8_t(raw >> (8 * i));
 }
 
 // Writes fields least significant bit first, as the code stream is read.

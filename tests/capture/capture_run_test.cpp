@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -314,7 +315,11 @@ TEST(CaptureRun, StopsInsideTheTitleWithoutAScreenshot) {
 // An XM module with one empty pattern of `rows` rows, no instruments, speed
 // 6 and 125 BPM: each row lasts 6 ticks of 882 samples at 44100 Hz.
 std::vector<uint8_t> silent_module(int rows, int restart_position) {
-    std::vector<uint8_t> xm(336, 0);
+    // Pattern 0 follows the 336-byte header: 9 bytes of its own header, then
+    // each channel of each row packed as "nothing".
+    const size_t data_size = static_cast<size_t>(rows) * 2;
+    std::vector<uint8_t> xm(336 + 9 + data_size, 0x80);
+    std::fill(xm.begin(), xm.begin() + 336, uint8_t{0});
     std::memcpy(xm.data(), "Extended Module: ", 17);
     std::memcpy(xm.data() + 17, "capture test", 12);
     xm[37] = 0x1A;
@@ -333,12 +338,9 @@ std::vector<uint8_t> silent_module(int rows, int restart_position) {
     put16(74, 1);  // linear frequencies
     put16(76, 6);  // speed
     put16(78, 125);  // BPM
-    // Pattern 0: header, then each channel of each row packed as "nothing".
-    const size_t data_size = static_cast<size_t>(rows) * 2;
     const uint8_t pattern_header[9] = {9, 0, 0, 0, 0, static_cast<uint8_t>(rows), static_cast<uint8_t>(rows >> 8),
                                        static_cast<uint8_t>(data_size), static_cast<uint8_t>(data_size >> 8)};
-    xm.insert(xm.end(), pattern_header, pattern_header + 9);
-    xm.insert(xm.end(), data_size, 0x80);
+    std::memcpy(xm.data() + 336, pattern_header, 9);
     return xm;
 }
 

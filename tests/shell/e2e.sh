@@ -22,6 +22,7 @@ fail() {
     echo "FAIL ($case_name): $*" >&2
     if [ -f "$work/stdout" ]; then echo "--- stdout:" >&2; cat "$work/stdout" >&2; echo >&2; fi
     if [ -f "$work/stderr" ]; then echo "--- stderr:" >&2; cat "$work/stderr" >&2; fi
+    if [ -s "$work/xvfb.log" ]; then echo "--- Xvfb:" >&2; cat "$work/xvfb.log" >&2; fi
     exit 1
 }
 

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -67,6 +70,29 @@ struct FailureCase {
     void (*prepare)();
     const char* message;
 };
+
+// A file that can take only the first 1000 bytes: the write stores part of
+// the picture and then fails.  A cut-off screenshot is reported, not kept
+// as if it had worked.
+TEST_F(Screenshot, ShortWriteIsReportedAsAFailure) {
+    rlimit old_limit{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
+    rlimit small = old_limit;
+    small.rlim_cur = 1000;
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    int status = 0;
+    try {
+        save_screenshot();
+    } catch (const FakeExit& exit) {
+        status = exit.status;
+    }
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(-1, status);
+    EXPECT_EQ("Can't write file\n", fake.console);
+    EXPECT_EQ(1000u, std::filesystem::file_size(screenshot_file_name));
+}
 
 class ScreenshotFailure : public Screenshot, public ::testing::WithParamInterface<FailureCase> {};
 
