@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "assets/demo_tables.h"
 #include "assets/light_tables.h"
 #include "assets/packed_image.h"
 #include "assets/palette.h"
@@ -128,11 +129,7 @@ void BM_assets_start_up(benchmark::State& state) {
     for (auto _ : state) {
         unpack_or_fail(state, packed.background, background_image);
         unpack_or_fail(state, packed.font, font_image);
-        build_demo_palette();
-        build_shade_table();
-        build_light_maps();
-        build_light_flip_table();
-        remap_background();
+        build_demo_tables();
         benchmark::ClobberMemory();
     }
 }

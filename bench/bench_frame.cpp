@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
-#include "assets/light_tables.h"
+#include "assets/demo_tables.h"
 #include "assets/packed_image.h"
-#include "assets/palette.h"
 #include "assets/pictures.h"
 #include "data/embedded_data.h"
 #include "raster/present.h"
@@ -28,11 +27,7 @@ bool start_demo(int frames) {
     const auto background = embedded_background_pak();
     if (unpack_image(PackedImage{background.data(), background.size()}, background_image) != UnpackResult::ok)
         return false;
-    build_demo_palette();
-    build_shade_table();
-    build_light_maps();
-    build_light_flip_table();
-    remap_background();
+    build_demo_tables();
     raster_init();
     scene_reset();
     tick_count = 0;

@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "assets/light_tables.h"
+#include "assets/demo_tables.h"
 #include "assets/packed_image.h"
-#include "assets/palette.h"
 #include "assets/pictures.h"
 #include "data/embedded_data.h"
 #include "raster/raster_context.h"
@@ -59,11 +58,7 @@ void prepare_demo() {
         module_play(music_module);
     }
 
-    build_demo_palette();
-    build_shade_table();
-    build_light_maps();
-    build_light_flip_table();
-    remap_background();
+    build_demo_tables();
     raster_init();
 }
 
@@ -75,13 +70,7 @@ int run_sequence() {
     run_animation();
     console_print("Demo animation is over\n");
     clock_tick_remove();
-    module_stop();
-    voices_close();
-    if (music_module != nullptr) {
-        module_free(music_module);
-        music_module = nullptr;
-    }
-    audio_close();
+    music_shutdown();  // stop, close the voices, free the song, close the device
     vga_set_text_mode();
     for (const char* line : credits_block) console_print(line);
     return 0;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "assets/demo_tables.h"
 #include "assets/light_tables.h"
 #include "assets/packed_image.h"
 #include "assets/palette.h"
@@ -35,29 +36,13 @@
 #include "scene/scene_state.h"
 #include "scene/tick_count.h"
 #include "scene/waves.h"
+#include "capture_test_files.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TemporaryDirectory {
-    fs::path path;
-    TemporaryDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "capture-run-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-std::vector<uint8_t> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string read_text(const fs::path& path) {
     const std::vector<uint8_t> bytes = read_file(path);
@@ -154,11 +139,7 @@ void prepare_reference() {
     const auto packed = embedded_background_pak();
     ASSERT_EQ(unpack_image(PackedImage{packed.data(), packed.size()}, background_image), UnpackResult::ok);
     ASSERT_EQ(background_image.size(), background_image_size);
-    build_demo_palette();
-    build_shade_table();
-    build_light_maps();
-    build_light_flip_table();
-    remap_background();
+    build_demo_tables();
     prepared = true;
 }
 

@@ -14,22 +14,9 @@
 #include "raster/filler.h"
 #include "raster/raster_context.h"
 #include "scene/render.h"
+#include "../raster/raster_fixture.h"
 
 namespace {
-
-constexpr int32_t unit = 65536;
-
-// [light * 256 + c] = c + 1: every draw of a pixel adds one.
-const std::array<uint8_t, 65536>& counting_shade()
-{
-    static const std::array<uint8_t, 65536> table = [] {
-        std::array<uint8_t, 65536> t{};
-        for (int i = 0; i < 65536; ++i)
-            t[i] = static_cast<uint8_t>((i & 255) + 1);
-        return t;
-    }();
-    return table;
-}
 
 // A flip table that is easy to predict and not its own inverse.
 uint16_t test_flip(int cell) { return static_cast<uint16_t>(cell * 3 + 7); }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "assets/demo_tables.h"
 #include "assets/light_tables.h"
 #include "assets/packed_image.h"
 #include "assets/palette.h"
@@ -20,10 +21,9 @@
 #include "scene/scene_state.h"
 #include "scene/tick_count.h"
 #include "scene/waves.h"
+#include "../raster/raster_fixture.h"
 
 namespace {
-
-constexpr int32_t unit = 65536;
 
 Matrix4d identity()
 {
@@ -39,15 +39,12 @@ class SceneRenderTest : public ::testing::Test {
 protected:
     Matrix4d placed = identity();
     Matrix4d turned = identity();
-    std::array<uint8_t, 65536> shade{};
 
     void SetUp() override
     {
         scene_reset();
         raster_init();
         render_reset();
-        for (int i = 0; i < 65536; ++i)
-            shade[i] = static_cast<uint8_t>((i & 255) + 1);
         build_light_flip_table();
 
         const int32_t z = -160 * unit;
@@ -61,7 +58,7 @@ protected:
         }
         vertex_count = 3;
         scene_faces[0] = SceneFace{{&view_vertices[0], &view_vertices[1], &view_vertices[2]}, light_maps,
-                                   shade.data()};
+                                   counting_shade().data()};
         face_count = 1;
     }
 
@@ -150,11 +147,7 @@ protected:
         ASSERT_EQ(UnpackResult::ok,
                   unpack_image(PackedImage{background.data(), background.size()}, background_image));
         ASSERT_EQ(background_image_size, background_image.size());
-        build_demo_palette();
-        build_shade_table();
-        build_light_maps();
-        build_light_flip_table();
-        remap_background();
+        build_demo_tables();
         raster_init();
         scene_reset();
         tick_count.store(0);
@@ -166,6 +159,16 @@ protected:
         scene_reset();
         tick_count.store(0);
     }
+
+    // One animation frame in the frame loop's order, into the visible buffer.
+    static void draw_frame()
+    {
+        fish_update();
+        wave_tables_update();
+        view_update();
+        scene_render();
+        present_frame(background_window(), wave_columns, wave_rows);
+    }
 };
 
 TEST_F(PipelineTest, LongRunShowsTheSameScreensAsBefore)
@@ -175,11 +178,7 @@ TEST_F(PipelineTest, LongRunShowsTheSameScreensAsBefore)
     int frames_with_fish = 0;
     int64_t previous_ticks = 0;
     for (int n = 0; n < frames; ++n) {
-        fish_update();
-        wave_tables_update();
-        view_update();
-        scene_render();
-        present_frame(background_window(), wave_columns, wave_rows);
+        draw_frame();
         hash.add(visible_frame_buffer, screen_size);
 
         // The fish lives in the palette's red half; the background in the cyan.
@@ -204,11 +203,7 @@ TEST_F(PipelineTest, FreshStartRepeatsTheSameScreens)
     auto run = [] {
         ScreenHash hash;
         for (int n = 0; n < 50; ++n) {
-            fish_update();
-            wave_tables_update();
-            view_update();
-            scene_render();
-            present_frame(background_window(), wave_columns, wave_rows);
+            draw_frame();
             hash.add(visible_frame_buffer, screen_size);
             tick_count.store(tick_count.load() + 1);
         }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "assets/demo_tables.h"
 #include "assets/light_tables.h"
 #include "assets/palette.h"
 #include "fake_platform.h"
@@ -26,11 +27,7 @@ protected:
     static void prepare() {
         fake_reset();
         unpack_pictures();
-        build_demo_palette();
-        build_shade_table();
-        build_light_maps();
-        build_light_flip_table();
-        remap_background();
+        build_demo_tables();
         raster_init();
         fake.ticks_per_frame = 100;  // the title takes 48 frames
     }
