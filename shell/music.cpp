@@ -41,6 +41,100 @@ constexpr size_t xm_signature_length = sizeof(xm_signature) - 1;
 constexpr size_t xm_header_minimum = 80;  // up to the order table
 
 int read_le16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
+uint32_t read_le32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(read_le16(bytes)) | (static_cast<uint32_t>(read_le16(bytes + 2)) << 16);
+}
+
+// The order flow of one pattern row: where a position jump (Bxx) goes and to
+// which row a pattern break (Dxx) leads; -1 for none.  With several in one
+// row the rightmost channel's counts.
+struct RowFlow {
+    int jump = -1;
+    int break_row = -1;
+};
+
+struct PatternFlow {
+    int rows = 64;
+    std::vector<RowFlow> flow;  // empty: no jumps or breaks at all
+};
+
+// Reads the patterns' jumps and breaks from an XM file; false if the
+// pattern data is cut off or malformed.
+bool read_pattern_flow(const uint8_t* data, size_t size, int channels, std::vector<PatternFlow>& patterns) {
+    const int pattern_count = read_le16(data + 70);
+    size_t at = 60 + static_cast<size_t>(read_le32(data + 60));
+    patterns.assign(static_cast<size_t>(pattern_count), PatternFlow{});
+    for (PatternFlow& pattern : patterns) {
+        if (at > size || size - at < 9) return false;
+        const uint32_t header_length = read_le32(data + at);
+        pattern.rows = read_le16(data + at + 5);
+        const size_t packed_size = static_cast<size_t>(read_le16(data + at + 7));
+        if (header_length < 9 || size - at < header_length) return false;
+        at += header_length;
+        if (size - at < packed_size) return false;
+        if (pattern.rows == 0) pattern.rows = 64;
+        const uint8_t* cell = data + at;
+        const uint8_t* const end = cell + packed_size;
+        at += packed_size;
+        if (packed_size == 0) continue;
+        pattern.flow.assign(static_cast<size_t>(pattern.rows), RowFlow{});
+        for (int row = 0; row < pattern.rows; ++row)
+            for (int channel = 0; channel < channels; ++channel) {
+                uint8_t fields[5] = {};
+                if (cell >= end) return false;
+                const uint8_t first = *cell;
+                if ((first & 0x80) != 0) {
+                    ++cell;
+                    for (int bit = 0; bit < 5; ++bit)
+                        if ((first & (1 << bit)) != 0) {
+                            if (cell >= end) return false;
+                            fields[bit] = *cell++;
+                        }
+                } else {
+                    if (end - cell < 5) return false;
+                    for (uint8_t& field : fields) field = *cell++;
+                }
+                RowFlow& flow = pattern.flow[static_cast<size_t>(row)];
+                if (fields[3] == 0x0B) flow.jump = fields[4];
+                if (fields[3] == 0x0D) flow.break_row = (fields[4] >> 4) * 10 + (fields[4] & 0x0F);
+            }
+    }
+    return true;
+}
+
+// Follows the rows from order entry 0, row 0: true once playback steps past
+// the last order entry, false once it comes back to a row it has played.
+bool song_steps_past_end(const uint8_t* data, size_t size, int song_length, int channels) {
+    std::vector<PatternFlow> patterns;
+    if (size < 80 + static_cast<size_t>(song_length)) return true;
+    if (!read_pattern_flow(data, size, channels, patterns)) return true;  // the player stops where the data does
+    const PatternFlow empty_pattern;
+    std::vector<bool> played(static_cast<size_t>(song_length) * 256, false);
+    int order = 0;
+    int row = 0;
+    for (;;) {
+        if (order >= song_length) return true;
+        const int pattern_number = data[80 + order];
+        const PatternFlow& pattern =
+            pattern_number < static_cast<int>(patterns.size()) ? patterns[static_cast<size_t>(pattern_number)]
+                                                               : empty_pattern;
+        if (row >= pattern.rows) row = 0;
+        const size_t index = static_cast<size_t>(order) * 256 + static_cast<size_t>(row);
+        if (played[index]) return false;
+        played[index] = true;
+        const RowFlow flow = pattern.flow.empty() ? RowFlow{} : pattern.flow[static_cast<size_t>(row)];
+        if (flow.jump >= 0) {
+            order = flow.jump;
+            row = flow.break_row >= 0 ? flow.break_row : 0;
+        } else if (flow.break_row >= 0) {
+            ++order;
+            row = flow.break_row;
+        } else if (++row >= pattern.rows) {
+            ++order;
+            row = 0;
+        }
+    }
+}
 
 void report_load_failure(const char* name, const std::string& reason) {
     const std::string line = std::string(name) + ": " + reason + "; the demo runs without music\n";
@@ -122,7 +216,10 @@ int module_load_memory(const uint8_t* data, size_t size, const char* name, Music
         report_load_failure(name, "not an XM module");
         return audio_error_bad_module;
     }
-    *module = new MusicModule{player, read_le16(data + 64), read_le16(data + 66), read_le16(data + 68)};
+    const int song_length = std::min(read_le16(data + 64), 256);
+    const int channel_count = read_le16(data + 68);
+    *module = new MusicModule{player, read_le16(data + 64), read_le16(data + 66), channel_count,
+                              song_steps_past_end(data, size, song_length, channel_count)};
     return audio_ok;
 }
 
@@ -159,13 +256,16 @@ int voices_open(int count) {
     return audio_ok;
 }
 
-bool module_loops(const MusicModule& module) { return module.restart_position < module.song_length; }
+bool module_loops(const MusicModule& module) {
+    return module.restart_position < module.song_length || !module.steps_past_end;
+}
 
 int module_play(MusicModule* module) {
     if (module == nullptr) return audio_error_no_module;
     std::lock_guard<std::mutex> hold(player_lock);
     // Past the last order entry the song resumes at its restart position for
-    // ever, unless that lies outside the order list: then it ends.
+    // ever, unless that lies outside the order list: then it ends.  A song
+    // that a position jump keeps from ever getting past it never ends.
     openmpt_module_set_repeat_count(module->player, module_loops(*module) ? -1 : 0);
     // The song ends where its last order entry ends: no fade-out tail after
     // it (the player's default adds 100 ms of sound past the end).

@@ -36,6 +36,11 @@ struct MusicModule {
     int song_length;       // XM header bytes 64..65 (little-endian): order entries
     int restart_position;  // bytes 66..67: where the song resumes past its end
     int channel_count;     // bytes 68..69
+    // Playback, followed from the first order entry through its pattern
+    // breaks (Dxx) and position jumps (Bxx), steps past the last order entry
+    // before it comes back to a row it has played: false when a jump keeps
+    // it inside the order list for ever.
+    bool steps_past_end;
 };
 
 // The loaded song, from start-up to shutdown; null when loading failed.
@@ -66,8 +71,9 @@ int audio_close();
 // The same module loader on bytes in memory; `name` is used in the stderr line.
 int module_load_memory(const uint8_t* data, size_t size, const char* name, MusicModule** module);
 
-// True when the song resumes at its restart position past its last order
-// entry, so it never ends; false when it ends there.
+// True when the song never ends: it resumes at its restart position past its
+// last order entry, or a position jump keeps it from ever getting there.
+// False when it steps past its last order entry and ends there.
 bool module_loops(const MusicModule& module);
 
 // Renders the next `frames` frames (interleaved left, right) of the playing

@@ -356,8 +356,16 @@ TEST(CaptureRun, RefusesAnEndlessRunWithoutALimit) {
     TemporaryDirectory directory;
     // Restart position 0 lies inside the order list: the song never ends.
     write_bytes(directory.path / "loop.xm", silent_module(4, 0));
+    // Restart position 1 lies outside, but the last row jumps back (B00) to
+    // the first order entry, so the song never gets past its order list.
+    std::vector<uint8_t> jump = silent_module(4, 1);
+    const size_t last_row_first_cell = 336 + 9 + 3 * 2;
+    jump[last_row_first_cell] = 0x80 | 0x08 | 0x10;  // effect and parameter follow
+    jump.insert(jump.begin() + static_cast<std::ptrdiff_t>(last_row_first_cell) + 1, {0x0B, 0x00});
+    jump[336 + 7] = static_cast<uint8_t>(jump[336 + 7] + 2);  // packed pattern size
+    write_bytes(directory.path / "jump.xm", jump);
     write_bytes(directory.path / "broken.xm", {'n', 'o', 't', ' ', 'x', 'm'});
-    for (const char* module : {"loop.xm", "broken.xm"}) {
+    for (const char* module : {"loop.xm", "jump.xm", "broken.xm"}) {
         const Finished endless = run_capture(directory.path, {"--music", module, "--raw", "raw"});
         EXPECT_EQ(endless.status, 1) << module;
         EXPECT_NE(endless.err.find("--frames"), std::string::npos) << endless.err;

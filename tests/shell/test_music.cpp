@@ -85,17 +85,21 @@ TEST_F(Music, ChannelCountAndSongFieldsComeFromTheHeader) {
 struct EndCase {
     int order_count;
     int restart;
+    int jump;  // -1, or the order entry that the last row jumps back to
     bool ends;
 };
 
 class MusicEnd : public Music, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(MusicEnd, SongEndsOnlyWhenTheRestartLiesOutsideTheOrderList) {
+// A song that jumps back from its last row never steps past its last order
+// entry, so it never ends, wherever its restart position lies.
+TEST_P(MusicEnd, SongEndsOnlyWhenItStepsPastTheOrderListAndTheRestartLiesOutside) {
     const EndCase c = GetParam();
     open_device();
     TestXm song;
     song.order_count = c.order_count;
     song.restart = c.restart;
+    song.jump = c.jump;
     load_and_play(song);
     EXPECT_EQ(!c.ends, module_loops(*music_module));
 
@@ -114,19 +118,23 @@ TEST_P(MusicEnd, SongEndsOnlyWhenTheRestartLiesOutsideTheOrderList) {
     } else {
         EXPECT_EQ(0, ended);
         // First pass through every entry, then round the entries from the
-        // restart position on, for ever.
+        // jump's target or the restart position on, for ever.
+        const int loop_start = c.jump >= 0 ? c.jump : c.restart;
         std::vector<int> expected;
         for (int pass = 0; expected.size() < orders.size(); ++pass)
-            for (int k = pass == 0 ? 0 : c.restart; k < c.order_count && expected.size() < orders.size(); ++k)
+            for (int k = pass == 0 ? 0 : loop_start; k < c.order_count && expected.size() < orders.size(); ++k)
                 expected.push_back(k);
         EXPECT_EQ(expected, orders);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MusicEnd,
-                         ::testing::Values(EndCase{2, 0, false}, EndCase{3, 1, false}, EndCase{3, 2, false},
-                                           EndCase{1, 0, false}, EndCase{2, 2, true}, EndCase{2, 7, true},
-                                           EndCase{1, 1, true}, EndCase{3, 255, true}));
+                         ::testing::Values(EndCase{2, 0, -1, false}, EndCase{3, 1, -1, false},
+                                           EndCase{3, 2, -1, false}, EndCase{1, 0, -1, false},
+                                           EndCase{2, 2, -1, true}, EndCase{2, 7, -1, true},
+                                           EndCase{1, 1, -1, true}, EndCase{3, 255, -1, true},
+                                           EndCase{2, 2, 0, false}, EndCase{3, 3, 1, false},
+                                           EndCase{3, 0, 2, false}));
 
 TEST_F(Music, WithoutADeviceEveryCallSucceedsAndTheSongNeverEnds) {
     fake.audio_device = false;

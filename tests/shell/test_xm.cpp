@@ -48,6 +48,11 @@ std::vector<uint8_t> build_test_xm(const TestXm& song) {
                     cells.push_back(0x80 | 0x01 | 0x02);  // note and instrument follow
                     cells.push_back(static_cast<uint8_t>(49 + 2 * (pattern % 12)));
                     cells.push_back(1);
+                } else if (song.jump >= 0 && pattern == song.order_count - 1 && row == song.rows - 1 &&
+                           channel == 0) {
+                    cells.push_back(0x80 | 0x08 | 0x10);  // effect and parameter follow
+                    cells.push_back(0x0B);                 // position jump
+                    cells.push_back(static_cast<uint8_t>(song.jump));
                 } else {
                     cells.push_back(0x80);  // empty
                 }

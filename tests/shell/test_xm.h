@@ -11,6 +11,7 @@ struct TestXm {
     int rows = 8;           // per pattern
     int speed = 3;          // ticks per row
     int bpm = 125;          // 20 ms ticks: 8 rows = 0.48 s per pattern
+    int jump = -1;          // >= 0: the last row of the last pattern jumps (Bxx) to this order entry
 };
 
 std::vector<uint8_t> build_test_xm(const TestXm& song);
