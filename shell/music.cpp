@@ -73,6 +73,7 @@ bool read_pattern_flow(const uint8_t* data, size_t size, int channels, std::vect
         at += header_length;
         if (size - at < packed_size) return false;
         if (pattern.rows == 0) pattern.rows = 64;
+        if (pattern.rows > 256) return false;  // the format's limit, and the walk's
         const uint8_t* cell = data + at;
         const uint8_t* const end = cell + packed_size;
         at += packed_size;

@@ -136,6 +136,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicEnd,
                                            EndCase{2, 2, 0, false}, EndCase{3, 3, 1, false},
                                            EndCase{3, 0, 2, false}));
 
+// The order walk at load reads the file's own pattern sizes: one that claims
+// more rows than the format allows must not lead it outside its bookkeeping.
+TEST_F(Music, OversizedPatternsDoNotUpsetTheOrderWalk) {
+    open_device();
+    TestXm song;
+    song.order_count = 1;
+    song.rows = 300;
+    song.restart = 1;
+    song.jump = 0;
+    const std::vector<uint8_t> bytes = build_test_xm(song);
+    MusicModule* module = nullptr;
+    const int loaded = module_load_memory(bytes.data(), bytes.size(), "long.xm", &module);
+    if (loaded == audio_ok) {
+        EXPECT_EQ(song.order_count, module->song_length);
+        module_free(module);
+    }
+}
+
 TEST_F(Music, WithoutADeviceEveryCallSucceedsAndTheSongNeverEnds) {
     fake.audio_device = false;
     AudioOpenRequest request{audio_any_device, 0x8101, 44100};
