@@ -131,15 +131,7 @@ TEST_F(FrameLoop, WithoutASongOnlyAKeyEndsIt) {
 
 TEST_F(FrameLoop, WithoutAnAudioDeviceTheSongNeverEnds) {
     fake.audio_device = false;
-    AudioOpenRequest request{audio_any_device, 0x8101, 44100};
-    audio_initialize();
-    audio_open(&request);
-    TestXm song;
-    song.restart = song.order_count;
-    const std::vector<uint8_t> bytes = build_test_xm(song);
-    ASSERT_EQ(audio_ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
-    module_play(music_module);
-    fake.render_music = true;
+    play_short_song();
     fake.keys = {{400, 'x'}};
     run_animation();
     EXPECT_EQ(-1, fake.song_end_frame);
