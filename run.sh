@@ -6,4 +6,4 @@ source "$top/scripts/ensure-packages.sh"
 ensure_packages "${build_packages[@]}"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DTALUVERN_TESTS=OFF -DTALUVERN_BENCH=OFF -DTALUVERN_TOOLS=OFF >/dev/null
 cmake --build "$top/build" -j"$(nproc)" --target taluvern
-exec "$top/build/shell/taluvern"
+exec "$top/build/sdl/taluvern"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs them all; any sanitizer report fails the run.
+# runs them all; any sanitizer report fails the run.  The benchmarks are
+# built too (not run), so they keep compiling.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$top/scripts/ensure-packages.sh"
 ensure_packages "${build_packages[@]}" "${tool_packages[@]}" "${test_packages[@]}"
 build="$top/build-test"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALUVERN_SANITIZE=ON -DTALUVERN_BENCH=OFF >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALUVERN_SANITIZE=ON -DTALUVERN_WERROR=ON -DTALUVERN_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"

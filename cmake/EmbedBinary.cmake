@@ -1,15 +1,12 @@
 # embed_binary(<target> <symbol> <file>)
 # Links the bytes of <file> into <target> as `extern "C" const unsigned char
-# <symbol>[]` and `<symbol>_end[]`.  A missing file embeds nothing, so the
-# program then reports the data as corrupt instead of failing to build.
+# <symbol>[]` and `<symbol>_end[]`.  A missing file is a configuration error.
 function(embed_binary target symbol file)
   set(asm "${CMAKE_CURRENT_BINARY_DIR}/embed_${symbol}.S")
-  if(EXISTS "${file}")
-    set(include_line ".incbin \"${file}\"")
-  else()
-    message(WARNING "embed_binary: ${file} does not exist; ${symbol} is empty")
-    set(include_line "")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "embed_binary: ${file} does not exist")
   endif()
+  set(include_line ".incbin \"${file}\"")
   file(CONFIGURE OUTPUT "${asm}" CONTENT
 "    .section .rodata
     .balign 16
@@ -22,7 +19,5 @@ ${symbol}_end:
     .section .note.GNU-stack,\"\",@progbits
 ")
   target_sources(${target} PRIVATE "${asm}")
-  if(EXISTS "${file}")
-    set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${file}")
-  endif()
+  set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${file}")
 endfunction()

@@ -12,7 +12,7 @@
 #include "assets/palette.h"
 #include "fake_platform.h"
 #include "raster/present.h"
-#include "shell/screenshot.h"
+#include "flow/screenshot.h"
 #include "temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/run_sequence.h"
+#include "flow/run_sequence.h"
 
 #include <cstdio>
 #include <string>
@@ -8,9 +8,9 @@
 #include "assets/pictures.h"
 #include "data/embedded_data.h"
 #include "raster/raster_context.h"
-#include "shell/frame_loop.h"
-#include "shell/music.h"
-#include "shell/platform.h"
+#include "flow/frame_loop.h"
+#include "flow/music.h"
+#include "flow/platform.h"
 
 const char* const credits_block[credits_line_count] = {
     "      --  TALU VERN  --\n\n",

@@ -1,4 +1,4 @@
-#include "shell/screenshot.h"
+#include "flow/screenshot.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "assets/palette.h"
 #include "raster/present.h"
-#include "shell/platform.h"
+#include "flow/platform.h"
 
 void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* out) {
     const uint8_t header[tga_header_size] = {

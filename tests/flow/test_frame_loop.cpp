@@ -12,9 +12,9 @@
 #include "fake_platform.h"
 #include "pictures_fixture.h"
 #include "raster/present.h"
-#include "shell/frame_loop.h"
-#include "shell/music.h"
-#include "shell/screenshot.h"
+#include "flow/frame_loop.h"
+#include "flow/music.h"
+#include "flow/screenshot.h"
 #include "temp_dir.h"
 #include "test_xm.h"
 

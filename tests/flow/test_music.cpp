@@ -11,8 +11,8 @@
 
 #include "data/embedded_data.h"
 #include "fake_platform.h"
-#include "shell/music.h"
-#include "shell/platform.h"
+#include "flow/music.h"
+#include "flow/platform.h"
 #include "temp_dir.h"
 #include "test_xm.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "shell/music.h"
-#include "shell/platform.h"
+#include "flow/music.h"
+#include "flow/platform.h"
 
 namespace {
 

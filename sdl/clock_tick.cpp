@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "scene/tick_count.h"
-#include "shell/music.h"
-#include "shell/platform.h"
+#include "flow/music.h"
+#include "flow/platform.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "pictures_fixture.h"
 #include "raster/present.h"
 #include "scene/tick_count.h"
-#include "shell/title.h"
+#include "flow/title.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "raster/present.h"
-#include "shell/display_sdl.h"
-#include "shell/platform.h"
+#include "sdl/display_sdl.h"
+#include "flow/platform.h"
 
 namespace {
 

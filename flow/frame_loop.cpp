@@ -1,4 +1,4 @@
-#include "shell/frame_loop.h"
+#include "flow/frame_loop.h"
 
 #include "assets/packed_image.h"
 #include "assets/palette.h"
@@ -9,10 +9,10 @@
 #include "scene/mesh.h"
 #include "scene/render.h"
 #include "scene/waves.h"
-#include "shell/music.h"
-#include "shell/platform.h"
-#include "shell/screenshot.h"
-#include "shell/title.h"
+#include "flow/music.h"
+#include "flow/platform.h"
+#include "flow/screenshot.h"
+#include "flow/title.h"
 
 void run_animation() {
     scene_init();

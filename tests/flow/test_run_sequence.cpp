@@ -7,7 +7,7 @@
 #include "assets/pictures.h"
 #include "data/embedded_data.h"
 #include "fake_platform.h"
-#include "shell/run_sequence.h"
+#include "flow/run_sequence.h"
 #include "temp_dir.h"
 
 namespace {

@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "scene/tick_count.h"
-#include "shell/display_sdl.h"
-#include "shell/keyboard_sdl.h"
-#include "shell/music.h"
-#include "shell/platform.h"
+#include "sdl/display_sdl.h"
+#include "sdl/keyboard_sdl.h"
+#include "flow/music.h"
+#include "flow/platform.h"
 #include "test_xm.h"
-
-// The shell's exit, for the front end's objects: nothing here may call it.
-void platform_exit(int status) {
-    ADD_FAILURE() << "platform_exit(" << status << ")";
-    std::exit(status);
-}
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "scene/scene_state.h"
 #include "scene/tick_count.h"
-#include "shell/music.h"
-#include "shell/platform.h"
+#include "flow/music.h"
+#include "flow/platform.h"
 
 FakePlatform fake;
 

@@ -1,4 +1,4 @@
-#include "shell/title.h"
+#include "flow/title.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "scene/fish.h"
 #include "scene/tick_count.h"
 #include "scene/waves.h"
-#include "shell/platform.h"
+#include "flow/platform.h"
 
 const char* const title_lines[title_line_count + 1] = {
     " ORVA, KESTO & LIRU ",

@@ -1,4 +1,4 @@
-#include "shell/music.h"
+#include "flow/music.h"
 
 #include <libopenmpt/libopenmpt.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/embedded_data.h"
-#include "shell/platform.h"
+#include "flow/platform.h"
 
 MusicModule* music_module = nullptr;
 const char* music_file_name = "talu.xm";

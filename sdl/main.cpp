@@ -1,22 +1,8 @@
 // taluvern: the demo in a window, with its music, on Linux.
 #include <SDL.h>
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "shell/keyboard_sdl.h"
-#include "shell/music.h"
-#include "shell/platform.h"
-#include "shell/run_sequence.h"
-
-void platform_exit(int status) {
-    clock_tick_remove();
-    music_shutdown();
-    vga_set_text_mode();
-    std::fflush(stdout);
-    SDL_Quit();
-    std::exit(status);
-}
+#include "flow/run_sequence.h"
+#include "sdl/keyboard_sdl.h"
 
 int main() {
     // SIGINT and SIGTERM are keys here, so the program still shuts down in

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "shell/platform.h"
+#include "flow/platform.h"
 
 void console_print(const char* text) {
     std::fputs(text, stdout);

@@ -10,9 +10,9 @@
 #include <deque>
 #include <thread>
 
-#include "shell/display_sdl.h"
-#include "shell/keyboard_sdl.h"
-#include "shell/platform.h"
+#include "sdl/display_sdl.h"
+#include "sdl/keyboard_sdl.h"
+#include "flow/platform.h"
 
 namespace {
 
