@@ -11,8 +11,8 @@
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
 #include "capture/frame_clock.h"
-#include "shell/music.h"
-#include "shell/run_sequence.h"
+#include "flow/music.h"
+#include "flow/run_sequence.h"
 
 namespace {
 

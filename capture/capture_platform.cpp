@@ -7,7 +7,7 @@
 
 #include "capture/capture_run.h"
 #include "scene/tick_count.h"
-#include "shell/platform.h"
+#include "flow/platform.h"
 
 void clock_tick_install() {
     // The run starts at 0 and no real tick is waited for: the clock moves

@@ -12,7 +12,7 @@
 #include "capture/frame_to_rgb.h"
 #include "raster/present.h"
 #include "scene/tick_count.h"
-#include "shell/music.h"
+#include "flow/music.h"
 
 CaptureRun capture_run{};
 volatile std::sig_atomic_t capture_interrupt_signal = 0;
