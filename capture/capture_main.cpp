@@ -11,14 +11,14 @@
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
 #include "capture/frame_clock.h"
+#include "flow/error_line.h"
 #include "flow/music.h"
 #include "flow/run_sequence.h"
 
 namespace {
 
 void complain(const std::string& message) {
-    std::fprintf(stderr, "taluvern-capture: %s\n", message.c_str());
-    std::fflush(stderr);
+    error_line_for("taluvern-capture", message);
 }
 
 void on_signal(int number) { capture_interrupt_signal = number; }

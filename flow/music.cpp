@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/embedded_data.h"
+#include "flow/error_line.h"
 #include "flow/platform.h"
 
 MusicModule* music_module = nullptr;
@@ -138,9 +139,7 @@ bool song_steps_past_end(const uint8_t* data, size_t size, int song_length, int 
 }
 
 void report_load_failure(const char* name, const std::string& reason) {
-    const std::string line = std::string(name) + ": " + reason + "; the demo runs without music\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    error_line_for(name, reason + "; the demo runs without music");
 }
 
 // Needs player_lock.  Renders from the playing song; see music_render.

@@ -8,6 +8,7 @@
 #include "assets/pictures.h"
 #include "data/embedded_data.h"
 #include "raster/raster_context.h"
+#include "flow/error_line.h"
 #include "flow/frame_loop.h"
 #include "flow/music.h"
 #include "flow/platform.h"
@@ -33,11 +34,8 @@ void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t
                             const char* what) {
     const UnpackResult result = unpack_image(PackedImage{packed.data(), packed.size()}, image);
     if (result == UnpackResult::ok && image.size() == expected_size) return;
-    std::string line = std::string("taluvern: the built-in ") + what + " is damaged: " +
-                       (result == UnpackResult::ok ? "it unpacks to the wrong size" : unpack_result_text(result)) +
-                       "\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    error_line(std::string("the built-in ") + what + " is damaged: " +
+               (result == UnpackResult::ok ? "it unpacks to the wrong size" : unpack_result_text(result)));
     platform_exit(1);
 }
 

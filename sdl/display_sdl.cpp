@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
+#include "flow/error_line.h"
+#include "flow/platform.h"
 #include "raster/present.h"
 #include "sdl/display_sdl.h"
-#include "flow/platform.h"
 
 namespace {
 
@@ -41,8 +43,7 @@ void destroy_all() {
 }
 
 [[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "taluvern: %s: %s\n", what, SDL_GetError());
-    std::fflush(stderr);
+    error_line(std::string(what) + ": " + SDL_GetError());
     platform_exit(1);
 }
 
