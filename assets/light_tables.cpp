@@ -1,12 +1,9 @@
 #include "assets/light_tables.h"
 
 #include <cmath>
+#include <vector>
 
 #include "assets/palette.h"
-
-uint8_t shade_table[256 * 256];
-uint8_t light_maps[2 * 256 * 256];
-uint16_t light_flip_table[256 * 256];
 
 namespace {
 
@@ -39,10 +36,9 @@ int light_profile(double d) {
 // A cell's light depends only on dx^2 + dy^2 (0..32768), so each distinct
 // squared radius is evaluated once: spot level | ring level << 8, -1 unset.
 constexpr int squared_radius_count = 2 * centre * centre + 1;
-int light_by_squared_radius[squared_radius_count];
 
-int light_pair(int squared_radius) {
-    int& pair = light_by_squared_radius[squared_radius];
+int light_pair(std::vector<int>& light_by_squared_radius, int squared_radius) {
+    int& pair = light_by_squared_radius[static_cast<size_t>(squared_radius)];
     if (pair < 0) {
         double r = std::sqrt(double(squared_radius));
         int spot = light_profile(std::fabs(std::fmod(r + 128, 256) - 128));
@@ -76,12 +72,12 @@ void build_shade_table() {
 }
 
 void build_light_maps() {
-    for (int& pair : light_by_squared_radius) pair = -1;
+    std::vector<int> light_by_squared_radius(squared_radius_count, -1);
     for (int row = 0; row < 256; ++row) {
         int dy = row - centre;
         for (int column = 0; column < 256; ++column) {
             int dx = column - centre;
-            int pair = light_pair(dx * dx + dy * dy);
+            int pair = light_pair(light_by_squared_radius, dx * dx + dy * dy);
             spot_light_map[row * 256 + column] = uint8_t(pair);
             ring_light_map[row * 256 + column] = uint8_t(pair >> 8);
         }

@@ -6,8 +6,6 @@
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
 
-uint8_t demo_palette[768];
-
 namespace {
 // Only the first 100 rows of the 640-wide background are remapped.
 constexpr size_t remapped_background_pixels = 64000;

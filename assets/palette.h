@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "assets/asset_state.h"
+
 // 256 entries of red, green, blue as 6-bit DAC values (0..63).
 // 0..127: black to white through cyan; 128..255: black to white through red.
-extern uint8_t demo_palette[768];
+inline uint8_t (&demo_palette)[768] = asset_state.demo_palette;
 
 // demo_palette = the background picture's palette shifted right by 2.
 void build_demo_palette();

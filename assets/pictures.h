@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "assets/asset_state.h"
+
 inline constexpr int background_width = 640;
 inline constexpr int background_height = 480;
 inline constexpr int font_width = 320;
@@ -11,5 +13,5 @@ inline constexpr int font_height = 120;
 inline constexpr size_t background_image_size = 307988;  // header + palette + 640x480
 inline constexpr size_t font_image_size = 39188;         // header + palette + 320x120
 
-extern std::vector<uint8_t> background_image;
-extern std::vector<uint8_t> font_image;
+inline std::vector<uint8_t>& background_image = asset_state.background_image;
+inline std::vector<uint8_t>& font_image = asset_state.font_image;

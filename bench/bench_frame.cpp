@@ -9,6 +9,7 @@
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
 #include "data/embedded_data.h"
+#include "flow/frame_loop.h"
 #include "raster/present.h"
 #include "raster/raster_context.h"
 #include "scene/camera.h"
@@ -46,11 +47,7 @@ void BM_WholeFrame(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         tick_count = n++ * 64 / 70;
-        fish_update();
-        wave_tables_update();
-        view_update();
-        scene_render();
-        present_frame(background_window(), wave_columns, wave_rows);
+        animation_frame();
         benchmark::DoNotOptimize(visible_frame_buffer[32160]);
     }
     scene_reset();

@@ -23,11 +23,7 @@ void run_animation() {
     // only a key ends such a run.
     int music_ended = 0;
     for (;;) {
-        fish_update();
-        wave_tables_update();
-        view_update();
-        scene_render();
-        present_frame(background_window(), wave_columns, wave_rows);
+        animation_frame();
         display_frame_presented();
         module_get_status(&music_ended);
         if (key_waiting()) break;

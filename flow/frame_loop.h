@@ -4,3 +4,8 @@
 #include <cstdint>
 
 void run_animation();
+
+// One frame of the animation: the fish moves (reading tick_count), the
+// ripple and the view follow, the fish is drawn over the background and the
+// frame is presented through the ripple.
+void animation_frame();

@@ -14,28 +14,13 @@
 #include "flow/error_line.h"
 #include "flow/platform.h"
 
-MusicModule* music_module = nullptr;
+MusicPlayer music_player;
 const char* music_file_name = "talu.xm";
 
 namespace {
 
 // Held briefly by every operation; the clock tick only tries it.
 std::mutex player_lock;
-
-bool initialized = false;
-bool device_open = false;
-int sample_rate = 44100;
-bool filtered_mixing = true;
-int voice_count = 0;
-
-MusicModule* playing = nullptr;  // the song being played, if any
-bool song_ended = false;
-
-bool queue_enabled = false;
-size_t queue_target = 0;
-int16_t queue_samples[2 * music_queue_capacity];
-size_t queue_start = 0;  // frame index of the oldest frame
-size_t queue_fill = 0;   // frames waiting
 
 constexpr char xm_signature[] = "Extended Module: ";
 constexpr size_t xm_signature_length = sizeof(xm_signature) - 1;
@@ -145,12 +130,12 @@ void report_load_failure(const char* name, const std::string& reason) {
 // Needs player_lock.  Renders from the playing song; see music_render.
 size_t render_locked(int16_t* out, size_t frames) {
     size_t done = 0;
-    if (device_open && playing != nullptr && !song_ended) {
+    if (music_player.device_open && music_player.playing != nullptr && !music_player.song_ended) {
         while (done < frames) {
-            const size_t count = openmpt_module_read_interleaved_stereo(playing->player, sample_rate,
+            const size_t count = openmpt_module_read_interleaved_stereo(music_player.playing->player, music_player.sample_rate,
                                                                         frames - done, out + 2 * done);
             if (count == 0) {
-                song_ended = true;
+                music_player.song_ended = true;
                 break;
             }
             done += count;
@@ -161,40 +146,40 @@ size_t render_locked(int16_t* out, size_t frames) {
 }
 
 void queue_clear_locked() {
-    queue_start = 0;
-    queue_fill = 0;
+    music_player.queue_start = 0;
+    music_player.queue_fill = 0;
 }
 
 }  // namespace
 
-int audio_initialize() {
+AudioResult audio_initialize() {
     std::lock_guard<std::mutex> hold(player_lock);
-    initialized = true;
-    return audio_ok;
+    music_player.initialized = true;
+    return AudioResult::ok;
 }
 
-int audio_open(AudioOpenRequest* request) {
+AudioResult audio_open(AudioOpenRequest* request) {
     {
         std::lock_guard<std::mutex> hold(player_lock);
-        if (!initialized || device_open) return audio_error_not_initialized;
-        sample_rate = request->sample_rate != 0 ? request->sample_rate : 44100;
-        filtered_mixing = (request->format_flags & audio_format_filtered) != 0;
+        if (!music_player.initialized || music_player.device_open) return AudioResult::not_initialized;
+        music_player.sample_rate = request->sample_rate != 0 ? request->sample_rate : 44100;
+        music_player.filtered_mixing = (request->format_flags & audio_format_filtered) != 0;
         request->format_flags = audio_format_16bit | audio_format_stereo |
                                 (request->format_flags & audio_format_filtered);
-        request->sample_rate = static_cast<uint16_t>(sample_rate);
+        request->sample_rate = static_cast<uint16_t>(music_player.sample_rate);
     }
     // Outside the lock: the device's thread may start pulling at once.
-    const bool opened = audio_output_open(sample_rate);
+    const bool opened = audio_output_open(music_player.sample_rate);
     std::lock_guard<std::mutex> hold(player_lock);
-    device_open = opened;
-    return audio_ok;  // no device is not an error: the music is just silent
+    music_player.device_open = opened;
+    return AudioResult::ok;  // no device is not an error: the music is just silent
 }
 
-int module_load_memory(const uint8_t* data, size_t size, const char* name, MusicModule** module) {
+AudioResult module_load_memory(const uint8_t* data, size_t size, const char* name, MusicModule** module) {
     *module = nullptr;
     if (size < xm_header_minimum || std::memcmp(data, xm_signature, xm_signature_length) != 0) {
         report_load_failure(name, "not an XM module");
-        return audio_error_bad_module;
+        return AudioResult::bad_module;
     }
     int error = 0;
     const char* error_message = nullptr;
@@ -205,7 +190,7 @@ int module_load_memory(const uint8_t* data, size_t size, const char* name, Music
         if (error_message != nullptr && *error_message != '\0') reason += std::string(" (") + error_message + ")";
         openmpt_free_string(error_message);
         report_load_failure(name, reason);
-        return audio_error_bad_module;
+        return AudioResult::bad_module;
     }
     openmpt_free_string(error_message);
     const char* type = openmpt_module_get_metadata(player, "type");
@@ -214,22 +199,22 @@ int module_load_memory(const uint8_t* data, size_t size, const char* name, Music
     if (!is_xm) {
         openmpt_module_destroy(player);
         report_load_failure(name, "not an XM module");
-        return audio_error_bad_module;
+        return AudioResult::bad_module;
     }
     const int song_length = std::min(read_le16(data + 64), 256);
     const int channel_count = read_le16(data + 68);
     *module = new MusicModule{player, read_le16(data + 64), read_le16(data + 66), channel_count,
                               song_steps_past_end(data, size, song_length, channel_count)};
-    return audio_ok;
+    return AudioResult::ok;
 }
 
-int module_load_file(const char* file_name, MusicModule** module) {
+AudioResult module_load_file(const char* file_name, MusicModule** module) {
     *module = nullptr;
     std::FILE* file = std::fopen(file_name, "rb");
     if (file == nullptr) {
         if (errno != ENOENT) {
             report_load_failure(file_name, std::strerror(errno));
-            return audio_error_bad_module;
+            return AudioResult::bad_module;
         }
         // No file of that name: our own module, built into the program.
         const auto embedded = embedded_talu_xm();
@@ -244,24 +229,22 @@ int module_load_file(const char* file_name, MusicModule** module) {
     std::fclose(file);
     if (failed) {
         report_load_failure(file_name, std::strerror(read_errno));
-        return audio_error_bad_module;
+        return AudioResult::bad_module;
     }
     return module_load_memory(bytes.data(), bytes.size(), file_name, module);
 }
 
-int voices_open(int count) {
-    std::lock_guard<std::mutex> hold(player_lock);
-    if (count < 1 || count > 32) return audio_error_bad_voices;
-    voice_count = count;
-    return audio_ok;
+AudioResult voices_open(int count) {
+    if (count < 1 || count > 32) return AudioResult::bad_voices;
+    return AudioResult::ok;
 }
 
 bool module_loops(const MusicModule& module) {
     return module.restart_position < module.song_length || !module.steps_past_end;
 }
 
-int module_play(MusicModule* module) {
-    if (module == nullptr) return audio_error_no_module;
+AudioResult module_play(MusicModule* module) {
+    if (module == nullptr) return AudioResult::no_module;
     std::lock_guard<std::mutex> hold(player_lock);
     // Past the last order entry the song resumes at its restart position for
     // ever, unless that lies outside the order list: then it ends.  A song
@@ -274,75 +257,73 @@ int module_play(MusicModule* module) {
     // it is cut into reads.
     openmpt_module_ctl_set_integer(module->player, "dither", 0);
     openmpt_module_set_render_param(module->player, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
-                                    filtered_mixing ? 2 : 1);
+                                    music_player.filtered_mixing ? 2 : 1);
     openmpt_module_set_position_order_row(module->player, 0, 0);
-    playing = module;
-    song_ended = false;
+    music_player.playing = module;
+    music_player.song_ended = false;
     queue_clear_locked();
-    return audio_ok;
+    return AudioResult::ok;
 }
 
-int audio_update() {
+AudioResult audio_update() {
     std::unique_lock<std::mutex> hold(player_lock, std::try_to_lock);
-    if (!hold.owns_lock()) return audio_error_busy;
-    if (!queue_enabled || !device_open || playing == nullptr || song_ended) return audio_ok;
-    while (queue_fill < queue_target && !song_ended) {
-        const size_t end = (queue_start + queue_fill) % music_queue_capacity;
-        const size_t room = std::min(queue_target - queue_fill, music_queue_capacity - end);
-        const size_t count = render_locked(queue_samples + 2 * end, room);
-        queue_fill += count;
+    if (!hold.owns_lock()) return AudioResult::busy;
+    if (!music_player.queue_enabled || !music_player.device_open || music_player.playing == nullptr || music_player.song_ended) return AudioResult::ok;
+    while (music_player.queue_fill < music_player.queue_target && !music_player.song_ended) {
+        const size_t end = (music_player.queue_start + music_player.queue_fill) % music_queue_capacity;
+        const size_t room = std::min(music_player.queue_target - music_player.queue_fill, music_queue_capacity - end);
+        const size_t count = render_locked(music_player.queue_samples + 2 * end, room);
+        music_player.queue_fill += count;
     }
-    return audio_ok;
+    return AudioResult::ok;
 }
 
-int module_get_status(int* ended) {
+AudioResult module_get_status(int* ended) {
     std::lock_guard<std::mutex> hold(player_lock);
-    if (playing == nullptr) return audio_error_not_playing;
-    *ended = song_ended ? 1 : 0;
-    return audio_ok;
+    if (music_player.playing == nullptr) return AudioResult::not_playing;
+    *ended = music_player.song_ended ? 1 : 0;
+    return AudioResult::ok;
 }
 
-int module_stop() {
+AudioResult module_stop() {
     std::lock_guard<std::mutex> hold(player_lock);
-    playing = nullptr;
+    music_player.playing = nullptr;
     queue_clear_locked();
-    return audio_ok;
+    return AudioResult::ok;
 }
 
-int voices_close() {
-    std::lock_guard<std::mutex> hold(player_lock);
-    voice_count = 0;
-    return audio_ok;
+AudioResult voices_close() {
+    return AudioResult::ok;
 }
 
-int module_free(MusicModule* module) {
-    if (module == nullptr) return audio_error_no_module;
+AudioResult module_free(MusicModule* module) {
+    if (module == nullptr) return AudioResult::no_module;
     {
         std::lock_guard<std::mutex> hold(player_lock);
-        if (playing == module) {
-            playing = nullptr;
+        if (music_player.playing == module) {
+            music_player.playing = nullptr;
             queue_clear_locked();
         }
     }
     openmpt_module_destroy(module->player);
     delete module;
-    return audio_ok;
+    return AudioResult::ok;
 }
 
-int audio_close() {
+AudioResult audio_close() {
     bool was_open;
     {
         std::lock_guard<std::mutex> hold(player_lock);
-        was_open = device_open;
-        device_open = false;
-        queue_enabled = false;
+        was_open = music_player.device_open;
+        music_player.device_open = false;
+        music_player.queue_enabled = false;
         queue_clear_locked();
-        initialized = false;
+        music_player.initialized = false;
     }
     // Outside the lock: closing waits for the device's thread, which may be
     // waiting for the lock in music_queue_read.
     if (was_open) audio_output_close();
-    return audio_ok;
+    return AudioResult::ok;
 }
 
 size_t music_render(int16_t* interleaved_stereo, size_t frames) {
@@ -352,21 +333,21 @@ size_t music_render(int16_t* interleaved_stereo, size_t frames) {
 
 void music_queue_enable(size_t frames_ahead) {
     std::lock_guard<std::mutex> hold(player_lock);
-    queue_enabled = true;
-    queue_target = std::min(frames_ahead, music_queue_capacity);
+    music_player.queue_enabled = true;
+    music_player.queue_target = std::min(frames_ahead, music_queue_capacity);
     queue_clear_locked();
 }
 
 void music_queue_read(int16_t* interleaved_stereo, size_t frames) {
     std::lock_guard<std::mutex> hold(player_lock);
     size_t done = 0;
-    if (queue_enabled) {
-        while (done < frames && queue_fill > 0) {
-            const size_t count = std::min({frames - done, queue_fill, music_queue_capacity - queue_start});
-            std::copy(queue_samples + 2 * queue_start, queue_samples + 2 * (queue_start + count),
+    if (music_player.queue_enabled) {
+        while (done < frames && music_player.queue_fill > 0) {
+            const size_t count = std::min({frames - done, music_player.queue_fill, music_queue_capacity - music_player.queue_start});
+            std::copy(music_player.queue_samples + 2 * music_player.queue_start, music_player.queue_samples + 2 * (music_player.queue_start + count),
                       interleaved_stereo + 2 * done);
-            queue_start = (queue_start + count) % music_queue_capacity;
-            queue_fill -= count;
+            music_player.queue_start = (music_player.queue_start + count) % music_queue_capacity;
+            music_player.queue_fill -= count;
             done += count;
         }
     }
@@ -375,8 +356,8 @@ void music_queue_read(int16_t* interleaved_stereo, size_t frames) {
 
 int music_current_order() {
     std::lock_guard<std::mutex> hold(player_lock);
-    if (playing == nullptr) return -1;
-    return openmpt_module_get_current_order(playing->player);
+    if (music_player.playing == nullptr) return -1;
+    return openmpt_module_get_current_order(music_player.playing->player);
 }
 
 void music_shutdown() {
@@ -392,15 +373,5 @@ void music_shutdown() {
 void music_reset() {
     music_shutdown();
     std::lock_guard<std::mutex> hold(player_lock);
-    initialized = false;
-    device_open = false;
-    sample_rate = 44100;
-    filtered_mixing = true;
-    voice_count = 0;
-    playing = nullptr;
-    song_ended = false;
-    queue_enabled = false;
-    queue_target = 0;
-    queue_clear_locked();
-    music_file_name = "talu.xm";
+    music_player = MusicPlayer{};
 }

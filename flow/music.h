@@ -1,7 +1,7 @@
 #pragma once
 // The music: an XM module played by libopenmpt behind the eleven operations
-// the run sequence calls.  Every operation returns audio_ok or an error code;
-// the run sequence looks at none of them.  One lock makes every call safe from
+// the run sequence calls.  Every operation returns an AudioResult; the run
+// sequence looks at none of them.  One lock makes every call safe from
 // the main flow, the clock tick and the output device's own thread at once.
 //
 // With no output device (audio_output_open said no) every call succeeds, the
@@ -11,25 +11,25 @@
 
 struct openmpt_module;
 
+// The output is always the first device the front end finds.
 struct AudioOpenRequest {
-    uint32_t device_id;     // audio_any_device: the first device found
     uint16_t format_flags;  // audio_format_*; written back as used
     uint16_t sample_rate;   // Hz; written back as used
 };
 
-inline constexpr uint32_t audio_any_device = 0xFFFF;
 inline constexpr uint16_t audio_format_16bit = 0x0001;
 inline constexpr uint16_t audio_format_stereo = 0x0100;
 inline constexpr uint16_t audio_format_filtered = 0x8000;  // interpolated resampling
 
-// Result codes.
-inline constexpr int audio_ok = 0;
-inline constexpr int audio_error_not_initialized = 1;
-inline constexpr int audio_error_bad_module = 2;   // missing, unreadable or not a playable XM
-inline constexpr int audio_error_no_module = 3;    // an empty handle was given
-inline constexpr int audio_error_not_playing = 4;  // no song is playing
-inline constexpr int audio_error_bad_voices = 5;   // voice count outside 1..32
-inline constexpr int audio_error_busy = 6;         // audio_update: another call holds the player
+enum class AudioResult {
+    ok,
+    not_initialized,
+    bad_module,   // missing, unreadable or not a playable XM
+    no_module,    // an empty handle was given
+    not_playing,  // no song is playing
+    bad_voices,   // voice count outside 1..32
+    busy,         // audio_update: another call holds the player
+};
 
 struct MusicModule {
     openmpt_module* player;
@@ -43,33 +43,56 @@ struct MusicModule {
     bool steps_past_end;
 };
 
+inline constexpr size_t music_queue_capacity = 16384;  // frames
+
+// Everything the player holds, in one record; music_reset() frees the song
+// and puts the record back in one step.
+struct MusicPlayer {
+    MusicModule* module = nullptr;  // music_module
+    bool initialized = false;
+    bool device_open = false;
+    int sample_rate = 44100;  // Hz
+    bool filtered_mixing = true;
+    MusicModule* playing = nullptr;  // the song being played, if any
+    bool song_ended = false;
+    // The output queue (see music_queue_enable).
+    bool queue_enabled = false;
+    size_t queue_target = 0;  // frames
+    size_t queue_start = 0;   // frame index of the oldest frame
+    size_t queue_fill = 0;    // frames waiting
+    int16_t queue_samples[2 * music_queue_capacity]{};
+};
+
+extern MusicPlayer music_player;
+
 // The loaded song, from start-up to shutdown; null when loading failed.
-extern MusicModule* music_module;
+inline MusicModule*& music_module = music_player.module;
 
 // File that start-up loads, from the current directory.  When no file of
-// that name exists, the module built into the program plays instead.
+// that name exists, the module built into the program plays instead.  A
+// setting of the front end: music_reset leaves it alone.
 extern const char* music_file_name;  // "talu.xm"
 
-int audio_initialize();
-int audio_open(AudioOpenRequest* request);
+AudioResult audio_initialize();
+AudioResult audio_open(AudioOpenRequest* request);
 // Loads `file_name` into *module (null on failure; one line on stderr names
 // the file and the reason).
-int module_load_file(const char* file_name, MusicModule** module);
-int voices_open(int count);  // 1..32
-int module_play(MusicModule* module);
+AudioResult module_load_file(const char* file_name, MusicModule** module);
+AudioResult voices_open(int count);  // 1..32
+AudioResult module_play(MusicModule* module);
 // 64 times a second from the clock tick: keeps the output queue filled.
-// Returns at once (audio_error_busy) while another call holds the player.
-int audio_update();
+// Returns at once (AudioResult::busy) while another call holds the player.
+AudioResult audio_update();
 // *ended = 1 once the song has ended, else 0.  Fails and writes nothing
 // while no song is playing.
-int module_get_status(int* ended);
-int module_stop();
-int voices_close();
-int module_free(MusicModule* module);
-int audio_close();
+AudioResult module_get_status(int* ended);
+AudioResult module_stop();
+AudioResult voices_close();
+AudioResult module_free(MusicModule* module);
+AudioResult audio_close();
 
 // The same module loader on bytes in memory; `name` is used in the stderr line.
-int module_load_memory(const uint8_t* data, size_t size, const char* name, MusicModule** module);
+AudioResult module_load_memory(const uint8_t* data, size_t size, const char* name, MusicModule** module);
 
 // True when the song never ends: it resumes at its restart position past its
 // last order entry, or a position jump keeps it from ever getting there.
@@ -87,7 +110,6 @@ size_t music_render(int16_t* interleaved_stereo, size_t frames);
 // audio_update renders until `frames_ahead` frames wait in the queue;
 // music_queue_read takes them, zero-filling what is missing.  A front end
 // that calls music_render itself leaves the queue disabled.
-inline constexpr size_t music_queue_capacity = 16384;  // frames
 void music_queue_enable(size_t frames_ahead);
 void music_queue_read(int16_t* interleaved_stereo, size_t frames);
 

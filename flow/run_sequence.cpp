@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "assets/asset_state.h"
 #include "assets/demo_tables.h"
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
 #include "data/embedded_data.h"
 #include "raster/raster_context.h"
+#include "scene/scene_state.h"
 #include "flow/error_line.h"
 #include "flow/frame_loop.h"
 #include "flow/music.h"
@@ -45,8 +47,7 @@ void prepare_demo() {
     unpack_picture_or_exit(embedded_font_pak(), font_image, font_image_size, "font sheet");
 
     // From here on the clock tick plays the music while the rest is prepared.
-    AudioOpenRequest request{audio_any_device,
-                             static_cast<uint16_t>(audio_format_16bit | audio_format_stereo | audio_format_filtered),
+    AudioOpenRequest request{static_cast<uint16_t>(audio_format_16bit | audio_format_stereo | audio_format_filtered),
                              44100};
     audio_initialize();
     audio_open(&request);
@@ -60,7 +61,15 @@ void prepare_demo() {
     raster_init();
 }
 
+void demo_reset() {
+    music_reset();
+    scene_reset();
+    raster_init();
+    assets_reset();
+}
+
 int run_sequence() {
+    demo_reset();
     clock_tick_install();
     prepare_demo();
     vga_set_graphics_mode();

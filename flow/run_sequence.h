@@ -20,5 +20,11 @@ void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t
 // the program with one line on stderr and status 1.
 void prepare_demo();
 
-// Runs the whole sequence once; returns the exit status of a normal run (0).
+// Puts the whole demo back as it was before its first run: the pictures and
+// tables, the rasteriser, the scene and the music player.  tick_count belongs
+// to the clock, music_file_name to the front end: both are left alone.
+void demo_reset();
+
+// Runs the whole sequence once, from demo_reset on, so that every run in one
+// process is the same as the first; returns the exit status of a normal run (0).
 int run_sequence();

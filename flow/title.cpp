@@ -26,35 +26,6 @@ const char* const title_lines[title_line_count + 1] = {
     nullptr,
 };
 
-uint8_t glyph_blend_table[glyph_blend_table_size];
-
-void build_glyph_blend_table() {
-    for (int d = 0; d < 256; ++d) {
-        const int dm = d % 128;
-        for (int row = 0; row < 128; ++row) glyph_blend_table[row * 256 + d] = static_cast<uint8_t>(d);
-        for (int r = 0; r < 128; ++r)
-            glyph_blend_table[(128 + r) * 256 + d] = static_cast<uint8_t>(std::min(r + dm, 127));
-        for (int t = 0; t < 256; ++t)
-            glyph_blend_table[(256 + t) * 256 + d] = static_cast<uint8_t>(std::min(256 - (t - dm) / 2, 255));
-    }
-}
-
-size_t glyph_offset(int code) {
-    const int glyph = code - 32;
-    return static_cast<size_t>(glyph / 20) * glyph_height * font_width + static_cast<size_t>(glyph % 20) * glyph_width;
-}
-
-void blit_glyph(const uint8_t* glyph, uint8_t* destination, const uint8_t* blend_row) {
-    for (int row = 0; row < glyph_height; ++row) {
-        for (int x = 0; x < glyph_width; ++x) {
-            const uint8_t s = glyph[x];
-            if (s != 0) destination[x] = blend_row[s * 256 + destination[x]];
-        }
-        glyph += screen_width;
-        destination += screen_width;
-    }
-}
-
 int title_level(int phase) { return std::min(528 - std::abs(phase - 528), 384); }
 
 int title_row(int phase) { return phase / 6; }

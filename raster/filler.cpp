@@ -4,8 +4,6 @@
 #include "raster/clip.h"
 #include "raster/raster_context.h"
 
-int32_t texel_offsets[max_span_length];
-
 namespace {
 
 // Light-map reads are checked against the whole run of both maps; anything
@@ -106,12 +104,6 @@ bool inside_window(const FillVertex& c)
 }
 
 }  // namespace
-
-void filler_reset()
-{
-    for (int32_t& offset : texel_offsets)
-        offset = 0;
-}
 
 void fill_shaded_polygon(const FillPolygon& polygon, const uint8_t* shade)
 {

@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "raster/fill_polygon.h"
+#include "raster/raster_context.h"
 
 // Offset in light-map bytes from the texel under a span's first pixel to the
 // texel under its pixel p.  Rewritten for entries 0..w-1 by each triangle
 // (w = width of its middle row); later entries keep what earlier triangles
 // wrote, as the spans of a triangle may reach one of them.
-inline constexpr int max_span_length = 321;
-extern int32_t texel_offsets[max_span_length];
+inline int32_t (&texel_offsets)[max_span_length] = raster_state.texel_offsets;
 
 // Clips to the window and draws the fan.  Only reads `polygon`.
 // polygon.map must point into light_maps: reads that fall outside its
@@ -21,6 +21,3 @@ void fill_shaded_polygon(const FillPolygon& polygon, const uint8_t* shade);
 // screen_y 0..200); corners counterclockwise on the screen, else nothing.
 // Uses screen_x, screen_y, u and v of the corners.
 void fill_shaded_triangle(const FillPolygon& triangle, const uint8_t* shade);
-
-// Clears texel_offsets.
-void filler_reset();

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-uint8_t visible_frame_buffer[screen_size];
-
 void present_frame(const uint8_t* window, const int32_t* columns, const int32_t* rows)
 {
     uint8_t* const draw = raster_context.frame_buffers[0];

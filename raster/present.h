@@ -5,7 +5,7 @@
 #include "raster/raster_context.h"
 
 // What the display shows: 320x200 palette indices, top row first.
-extern uint8_t visible_frame_buffer[screen_size];
+inline uint8_t (&visible_frame_buffer)[screen_size] = raster_state.visible_frame_buffer;
 
 // window: top-left pixel of a 320x200 block of the background (rows 640
 // bytes apart).  columns: 320 source columns; rows: 200 source-row offsets.

@@ -16,9 +16,22 @@ struct RasterContext {
     uint8_t* frame_buffers[3];  // [0] is the draw buffer
 };
 
-extern RasterContext raster_context;
+// Offset in light-map bytes from the texel under a span's first pixel to the
+// texel under its pixel p (see raster/filler.h).
+inline constexpr int max_span_length = 321;
 
-// Zero-fills the three buffers (and the visible frame), puts them in their
-// start order and clears the filler's texel offsets.  The clip window and
-// projection are written by scene_render before any polygon is drawn.
+// Everything of the rasteriser that changes while the demo runs.
+struct RasterState {
+    RasterContext context;
+    uint8_t frame_buffer_storage[3][screen_size];  // what context.frame_buffers rotate over
+    uint8_t visible_frame_buffer[screen_size];     // what the display shows
+    int32_t texel_offsets[max_span_length];        // the filler's, kept between triangles
+};
+
+extern RasterState raster_state;
+inline RasterContext& raster_context = raster_state.context;
+
+// Puts raster_state back to its start values in one step: every buffer and
+// offset zero, the buffers in their start order, clip window and projection
+// zero (scene_render writes them before any polygon is drawn).
 void raster_init();

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr Vec3i camera_start = {0, 0, 30801920};  // z 470 units
 constexpr int32_t camera_x_limit = 31457280;      // 480 units
 constexpr int32_t camera_y_limit = 27525120;      // 420 units
 constexpr int32_t camera_x_quotient_limit = 160;  // background pixels
@@ -23,17 +22,9 @@ int32_t follow(int32_t fish_coordinate, int32_t quotient_limit, int32_t camera_l
 
 }  // namespace
 
-Vec3i camera_position = camera_start;
 const EulerAngles camera_angles = {0, 0, 0};
 const EulerAngles light_angles = {0, -1879048192, INT32_MIN};  // heading -157.5 deg, roll half a turn
 const Vec3i light_position = {0, 0, 0};
-
-Matrix4d camera_matrix;
-Matrix4d view_matrix;
-Matrix4d nose_matrix;
-Matrix4d ring_matrices[segment_count];
-Matrix4d light_matrix;
-Matrix4d nose_normal_matrix;
 
 void camera_follow() {
     camera_position.x = follow(fish.position.x, camera_x_quotient_limit, camera_x_limit);
@@ -51,16 +42,6 @@ void view_update() {
     Matrix4d light_inverse;
     matrix_invert(light_matrix, light_inverse);
     matrix_multiply(light_inverse, body_matrix, nose_normal_matrix);
-}
-
-void camera_reset() {
-    camera_position = camera_start;
-    camera_matrix = {};
-    view_matrix = {};
-    nose_matrix = {};
-    for (int s = 0; s < segment_count; ++s) ring_matrices[s] = {};
-    light_matrix = {};
-    nose_normal_matrix = {};
 }
 
 const uint8_t* background_window() {

@@ -2,20 +2,15 @@
 // The camera that follows the fish sideways, and the fixed light frame.
 #include "scene/math3d.h"
 #include "scene/fish.h"
+#include "scene/scene_state.h"
 
 inline constexpr int32_t units_per_background_pixel = 196608;  // 3 units
 
-extern Vec3i camera_position;  // z fixed at 470 units
+// camera_position (z fixed at 470 units) and the view matrices live in
+// scene_state.
 extern const EulerAngles camera_angles;
 extern const EulerAngles light_angles;
 extern const Vec3i light_position;
-
-extern Matrix4d camera_matrix;
-extern Matrix4d view_matrix;
-extern Matrix4d nose_matrix;
-extern Matrix4d ring_matrices[segment_count];
-extern Matrix4d light_matrix;
-extern Matrix4d nose_normal_matrix;
 
 // Last step of fish_update: camera x and y follow the fish within clamps.
 void camera_follow();
@@ -27,6 +22,3 @@ void view_update();
 // row 140 - cy, column 160 + cx, with cx and cy the camera position in
 // background pixels (3 units each, truncated).
 const uint8_t* background_window();
-
-// Puts the camera and the view matrices back to their start values.
-void camera_reset();

@@ -4,8 +4,6 @@
 #include "raster/filler.h"
 #include "scene/math3d.h"
 
-FillPolygon draw_list_polygon;
-
 namespace {
 
 // One endpoint of an edge: view position (16.16) and light-map cell.

@@ -17,28 +17,6 @@ constexpr int32_t target_y_limit = 32768000;                   // 500 units
 constexpr int32_t max_turn = 33554432;                         // 1/128 turn per frame
 constexpr double inverse_random_max = 3.051850947599719e-05;   // 1/32767
 
-constexpr FishState fish_start = {
-    {-88473600, -32768000, 0},         // (-1350, -500, 0) units
-    {58982400, -16384000, -16384000},  // (900, -250, -250) units
-    {0, 0, 0},
-    0,
-    0,
-    0,
-    -1,
-    {},
-};
-
-uint32_t random_state = 1;
-
-}  // namespace
-
-FishState fish = fish_start;
-Matrix4d body_matrix;
-Matrix4d segment_matrices[segment_count];
-Matrix4d segment_normal_matrices[segment_count];
-
-namespace {
-
 double squared_length(const Vec3i& d) {
     const double x = d.x, y = d.y, z = d.z;
     return x * x + y * y + z * z;
@@ -104,8 +82,9 @@ int32_t pitch_turn(double wanted, int32_t pitch) {
 }
 
 int32_t fish_random() {
-    random_state = random_state * 1103515245u + 12345u;
-    return static_cast<int32_t>((random_state >> 16) & 32767u);
+    uint32_t& state = scene_state.random_state;
+    state = state * 1103515245u + 12345u;
+    return static_cast<int32_t>((state >> 16) & 32767u);
 }
 
 void fish_update() {
@@ -210,14 +189,4 @@ void fish_update() {
 
     // 10.
     camera_follow();
-}
-
-void fish_reset() {
-    fish = fish_start;
-    random_state = 1;
-    body_matrix = {};
-    for (int s = 0; s < segment_count; ++s) {
-        segment_matrices[s] = {};
-        segment_normal_matrices[s] = {};
-    }
 }

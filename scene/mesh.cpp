@@ -11,12 +11,6 @@ const double ring_height[ring_count] = {0.65, 0.9, 1.0, 0.75, 0.4, 0.6, 0.9};
 const double ring_z[ring_count] = {1048576.0, 3145728.0, 5242880.0, 7340032.0,
                                    9961472.0, 11534336.0, 13631488.0};
 
-MeshVertex mesh_vertices[max_vertices];
-ViewVertex view_vertices[max_vertices];
-SceneFace scene_faces[max_faces];
-int32_t vertex_count;
-int32_t face_count;
-
 namespace {
 
 constexpr double pi = 3.141592653589793;
@@ -102,14 +96,4 @@ void scene_init() {
     }
 
     for (int i = 0; i < vertex_count; ++i) compute_vertex_normal(i);
-}
-
-void mesh_reset() {
-    for (int i = 0; i < max_vertices; ++i) {
-        mesh_vertices[i] = {};
-        view_vertices[i] = {};
-    }
-    for (int f = 0; f < max_faces; ++f) scene_faces[f] = {};
-    vertex_count = 0;
-    face_count = 0;
 }

@@ -3,20 +3,6 @@
 #include "raster/raster_context.h"
 #include "scene/math3d.h"
 
-DepthEntry depth_entries[max_faces];
-int32_t focal_length;
-int32_t centre_x;
-int32_t centre_y;
-
-void render_reset()
-{
-    for (DepthEntry& e : depth_entries)
-        e = DepthEntry{0, nullptr};
-    focal_length = 0;
-    centre_x = 0;
-    centre_y = 0;
-    draw_list_polygon = FillPolygon{};
-}
 
 void scene_render()
 {

@@ -4,18 +4,10 @@
 
 #include "raster/fill_polygon.h"
 #include "scene/mesh.h"
+#include "scene/scene_state.h"  // depth_entries, draw_list_polygon, projection
 
-struct DepthEntry {
-    int32_t key;  // view z of the nearest corner plus half the mean z; smaller is farther
-    const SceneFace* face;
-};
-
-extern DepthEntry depth_entries[max_faces];
-
-// Projection of the draw list; written every frame by scene_render.
-extern int32_t focal_length;  // 160
-extern int32_t centre_x;      // 160
-extern int32_t centre_y;      // 100
+// The projection (focal_length, centre_x, centre_y) is written every frame by
+// scene_render.
 inline constexpr int32_t near_z = -32768;  // 16.16; a point is in front when z < near_z
 // A projected coordinate beyond this many pixels from the centre drops the face.
 inline constexpr int32_t max_projected = 30000;
@@ -47,8 +39,5 @@ FacePolygon face_polygon(const SceneFace& face);
 // (x2 - x1)(y0 - y1) - (x0 - x1)(y2 - y1) < 0.
 bool faces_viewer(const FillVertex& a, const FillVertex& b, const FillVertex& c);
 
-// The record draw_faces hands to fill_shaded_polygon, rebuilt per triangle.
-extern FillPolygon draw_list_polygon;
-
-// Clears depth_entries, the projection and the work record.
-void render_reset();
+// draw_list_polygon is the record draw_faces hands to fill_shaded_polygon,
+// rebuilt per triangle.

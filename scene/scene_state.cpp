@@ -1,14 +1,5 @@
 #include "scene/scene_state.h"
 
-#include "scene/camera.h"
-#include "scene/fish.h"
-#include "scene/mesh.h"
-#include "scene/waves.h"
+SceneState scene_state;
 
-// tick_count belongs to the clock and is left alone.
-void scene_reset() {
-    mesh_reset();
-    fish_reset();
-    camera_reset();
-    wave_tables_reset();
-}
+void scene_reset() { scene_state = SceneState{}; }

@@ -5,9 +5,6 @@
 #include "scene/camera.h"
 #include "scene/tick_count.h"
 
-int32_t wave_columns[320];
-int32_t wave_rows[200];
-
 namespace {
 
 constexpr double two_pi = 6.283185307179586;
@@ -101,9 +98,4 @@ void wave_tables_update() {
         const double v = row_value(j, cosines[j]);
         wave_rows[j] = near_integer(v) ? wave_row_entry(j, cy, t) : static_cast<int32_t>(v) * 320;
     }
-}
-
-void wave_tables_reset() {
-    for (int32_t& c : wave_columns) c = 0;
-    for (int32_t& r : wave_rows) r = 0;
 }

@@ -26,6 +26,7 @@
 #include "capture/frame_to_rgb.h"
 #include "capture/video_writer.h"
 #include "data/embedded_data.h"
+#include "flow/frame_loop.h"
 #include "raster/filler.h"
 #include "raster/present.h"
 #include "raster/raster_context.h"
@@ -146,19 +147,11 @@ void prepare_reference() {
 // The scene as the title leaves it: set up, one fish_update at tick 0, tick 0.
 void start_scene_as_after_title() {
     scene_reset();
-    filler_reset();
     raster_init();
     tick_count = 0;
     scene_init();
     fish_update();
     tick_count = 0;
-}
-
-// The 320x200 background part behind the fish: row 140 - cy, column 160 + cx.
-const uint8_t* window_at_camera() {
-    const int32_t cx = camera_position.x / 196608;
-    const int32_t cy = camera_position.y / 196608;
-    return background_image.data() + 788 + (140 - cy) * 640 + (160 + cx);
 }
 
 // ---------------------------------------------------------------- tests
@@ -203,7 +196,7 @@ TEST(CaptureRun, TitleStartsOverEmptyBuffersAndTheFourthFrameShowsTheFirstWindow
 
     prepare_reference();
     start_scene_as_after_title();
-    const uint8_t* window = window_at_camera();
+    const uint8_t* window = background_window();
     tick_count = 3 * 64 / 70;  // what the fourth frame reads
     wave_tables_update();
     const std::vector<uint8_t> fourth = raw_frame(directory.path / "raw", 3);
@@ -233,11 +226,7 @@ TEST(CaptureRun, WithoutTitleEachFrameIsTheFrameLoopOnTheSameClock) {
     prepare_reference();
     start_scene_as_after_title();
     for (int present = 0; present < frames; ++present) {
-        fish_update();
-        wave_tables_update();
-        view_update();
-        scene_render();
-        present_frame(window_at_camera(), wave_columns, wave_rows);
+        animation_frame();
         const std::vector<uint8_t> captured = raw_frame(directory.path / "raw", present);
         ASSERT_EQ(captured.size(), 64000u);
         int different = 0;

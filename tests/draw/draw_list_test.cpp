@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         raster_init();
-        render_reset();
+        scene_reset();
         focal_length = 160;
         centre_x = 160;
         centre_y = 100;

@@ -12,6 +12,7 @@
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "data/embedded_data.h"
+#include "flow/frame_loop.h"
 #include "raster/present.h"
 #include "raster/raster_context.h"
 #include "scene/camera.h"
@@ -44,7 +45,6 @@ protected:
     {
         scene_reset();
         raster_init();
-        render_reset();
         build_light_flip_table();
 
         const int32_t z = -160 * unit;
@@ -161,14 +161,7 @@ protected:
     }
 
     // One animation frame in the frame loop's order, into the visible buffer.
-    static void draw_frame()
-    {
-        fish_update();
-        wave_tables_update();
-        view_update();
-        scene_render();
-        present_frame(background_window(), wave_columns, wave_rows);
-    }
+    static void draw_frame() { animation_frame(); }
 };
 
 TEST_F(PipelineTest, LongRunShowsTheSameScreensAsBefore)

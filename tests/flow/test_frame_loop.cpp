@@ -34,13 +34,13 @@ protected:
 
     // A song of two patterns that ends (restart at the song length).
     static void play_short_song() {
-        AudioOpenRequest request{audio_any_device, 0x8101, 44100};
+        AudioOpenRequest request{0x8101, 44100};
         audio_initialize();
         audio_open(&request);
         TestXm song;
         song.restart = song.order_count;
         const std::vector<uint8_t> bytes = build_test_xm(song);
-        ASSERT_EQ(audio_ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
+        ASSERT_EQ(AudioResult::ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
         module_play(music_module);
         fake.render_music = true;
     }
@@ -119,7 +119,7 @@ TEST_F(FrameLoop, KeyAndEndOfSongTogetherReadTheKey) {
 }
 
 TEST_F(FrameLoop, WithoutASongOnlyAKeyEndsIt) {
-    AudioOpenRequest request{audio_any_device, 0x8101, 44100};
+    AudioOpenRequest request{0x8101, 44100};
     audio_initialize();
     audio_open(&request);  // no module loaded: module_get_status fails
     fake.render_music = true;

@@ -35,16 +35,16 @@ protected:
     void TearDown() override { music_reset(); }
 
     static void open_device(uint16_t flags = 0x8101) {
-        AudioOpenRequest request{audio_any_device, flags, 44100};
-        ASSERT_EQ(audio_ok, audio_initialize());
-        ASSERT_EQ(audio_ok, audio_open(&request));
+        AudioOpenRequest request{flags, 44100};
+        ASSERT_EQ(AudioResult::ok, audio_initialize());
+        ASSERT_EQ(AudioResult::ok, audio_open(&request));
     }
 
     static void load_and_play(const TestXm& song) {
         const std::vector<uint8_t> bytes = build_test_xm(song);
-        ASSERT_EQ(audio_ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
-        ASSERT_EQ(audio_ok, voices_open(music_module->channel_count));
-        ASSERT_EQ(audio_ok, module_play(music_module));
+        ASSERT_EQ(AudioResult::ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
+        ASSERT_EQ(AudioResult::ok, voices_open(music_module->channel_count));
+        ASSERT_EQ(AudioResult::ok, module_play(music_module));
     }
 
     // Renders up to `seconds` of music in steps of one 70 Hz frame; returns
@@ -73,12 +73,12 @@ TEST_F(Music, ChannelCountAndSongFieldsComeFromTheHeader) {
         song.restart = 2;
         write_file("talu.xm", build_test_xm(song));
         MusicModule* module = nullptr;
-        ASSERT_EQ(audio_ok, module_load_file("talu.xm", &module));
+        ASSERT_EQ(AudioResult::ok, module_load_file("talu.xm", &module));
         ASSERT_NE(nullptr, module);
         EXPECT_EQ(channels, module->channel_count);
         EXPECT_EQ(3, module->song_length);
         EXPECT_EQ(2, module->restart_position);
-        EXPECT_EQ(audio_ok, module_free(module));
+        EXPECT_EQ(AudioResult::ok, module_free(module));
     }
 }
 
@@ -107,7 +107,7 @@ TEST_P(MusicEnd, SongEndsOnlyWhenItStepsPastTheOrderListAndTheRestartLiesOutside
     const double song_seconds = 0.48 * c.order_count;
     const size_t rendered = render_seconds(song_seconds * 3 + 1, &orders);
     int ended = -1;
-    ASSERT_EQ(audio_ok, module_get_status(&ended));
+    ASSERT_EQ(AudioResult::ok, module_get_status(&ended));
     if (c.ends) {
         EXPECT_EQ(1, ended);
         EXPECT_NEAR(song_seconds, static_cast<double>(rendered) / rate, 0.05);
@@ -147,8 +147,8 @@ TEST_F(Music, OversizedPatternsDoNotUpsetTheOrderWalk) {
     song.jump = 0;
     const std::vector<uint8_t> bytes = build_test_xm(song);
     MusicModule* module = nullptr;
-    const int loaded = module_load_memory(bytes.data(), bytes.size(), "long.xm", &module);
-    if (loaded == audio_ok) {
+    const AudioResult loaded = module_load_memory(bytes.data(), bytes.size(), "long.xm", &module);
+    if (loaded == AudioResult::ok) {
         EXPECT_EQ(song.order_count, module->song_length);
         module_free(module);
     }
@@ -156,48 +156,48 @@ TEST_F(Music, OversizedPatternsDoNotUpsetTheOrderWalk) {
 
 TEST_F(Music, WithoutADeviceEveryCallSucceedsAndTheSongNeverEnds) {
     fake.audio_device = false;
-    AudioOpenRequest request{audio_any_device, 0x8101, 44100};
-    EXPECT_EQ(audio_ok, audio_initialize());
-    EXPECT_EQ(audio_ok, audio_open(&request));
+    AudioOpenRequest request{0x8101, 44100};
+    EXPECT_EQ(AudioResult::ok, audio_initialize());
+    EXPECT_EQ(AudioResult::ok, audio_open(&request));
     TestXm song;
     song.restart = song.order_count;  // would end after 0.96 s
     const std::vector<uint8_t> bytes = build_test_xm(song);
-    EXPECT_EQ(audio_ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
+    EXPECT_EQ(AudioResult::ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
     ASSERT_NE(nullptr, music_module);
-    EXPECT_EQ(audio_ok, voices_open(music_module->channel_count));
-    EXPECT_EQ(audio_ok, module_play(music_module));
-    for (int i = 0; i < 500; ++i) EXPECT_EQ(audio_ok, audio_update());
+    EXPECT_EQ(AudioResult::ok, voices_open(music_module->channel_count));
+    EXPECT_EQ(AudioResult::ok, module_play(music_module));
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(AudioResult::ok, audio_update());
     std::vector<int16_t> samples(2 * rate, 1);
     EXPECT_EQ(0u, music_render(samples.data(), rate));
     EXPECT_FALSE(any_sound(samples));
     int ended = -1;
-    EXPECT_EQ(audio_ok, module_get_status(&ended));
+    EXPECT_EQ(AudioResult::ok, module_get_status(&ended));
     EXPECT_EQ(0, ended);
-    EXPECT_EQ(audio_ok, module_stop());
-    EXPECT_EQ(audio_ok, voices_close());
-    EXPECT_EQ(audio_ok, module_free(music_module));
+    EXPECT_EQ(AudioResult::ok, module_stop());
+    EXPECT_EQ(AudioResult::ok, voices_close());
+    EXPECT_EQ(AudioResult::ok, module_free(music_module));
     music_module = nullptr;
-    EXPECT_EQ(audio_ok, audio_close());
+    EXPECT_EQ(AudioResult::ok, audio_close());
     EXPECT_EQ(0, std::count(fake.calls.begin(), fake.calls.end(), "audio_output_close"));
 }
 
 TEST_F(Music, StatusFailsAndWritesNothingWhileNoSongPlays) {
     open_device();
     int ended = 7;
-    EXPECT_NE(audio_ok, module_get_status(&ended));
+    EXPECT_NE(AudioResult::ok, module_get_status(&ended));
     EXPECT_EQ(7, ended);
     load_and_play(TestXm{});
-    EXPECT_EQ(audio_ok, module_stop());
-    EXPECT_NE(audio_ok, module_get_status(&ended));
+    EXPECT_EQ(AudioResult::ok, module_stop());
+    EXPECT_NE(AudioResult::ok, module_get_status(&ended));
     EXPECT_EQ(7, ended);
-    EXPECT_NE(audio_ok, module_play(nullptr));
+    EXPECT_NE(AudioResult::ok, module_play(nullptr));
 }
 
 TEST_F(Music, FormatWrittenBackAndFilteringChangesTheSound) {
     std::vector<std::vector<int16_t>> outputs;
     for (uint16_t flags : {uint16_t{0x8101}, uint16_t{0x0000}}) {
         music_reset();
-        AudioOpenRequest request{audio_any_device, flags, 44100};
+        AudioOpenRequest request{flags, 44100};
         audio_initialize();
         audio_open(&request);
         EXPECT_EQ(static_cast<uint16_t>(0x0101 | (flags & 0x8000)), request.format_flags);
@@ -225,10 +225,10 @@ TEST_F(Music, QueueHoldsWhatTheTickRenderedAndNoMore) {
     std::vector<int16_t> pulled(2 * 5000, 1);
     music_queue_read(pulled.data(), 5000);  // nothing rendered yet
     EXPECT_FALSE(any_sound(pulled));
-    ASSERT_EQ(audio_ok, audio_update());
+    ASSERT_EQ(AudioResult::ok, audio_update());
     music_queue_read(pulled.data(), 1000);
     EXPECT_TRUE(std::equal(pulled.begin(), pulled.begin() + 2000, direct.begin()));
-    ASSERT_EQ(audio_ok, audio_update());  // tops up to 4096 again
+    ASSERT_EQ(AudioResult::ok, audio_update());  // tops up to 4096 again
     music_queue_read(pulled.data(), 5000);
     EXPECT_TRUE(std::equal(pulled.begin(), pulled.begin() + 2 * 4096, direct.begin() + 2000));
     EXPECT_TRUE(std::all_of(pulled.begin() + 2 * 4096, pulled.end(), [](int16_t s) { return s == 0; }));
@@ -247,7 +247,7 @@ TEST_P(MusicBrokenFile, GivesNoModuleAndOneLineNamingFileAndReason) {
     GetParam().make();
     ::testing::internal::CaptureStderr();
     MusicModule* module = reinterpret_cast<MusicModule*>(&module);
-    EXPECT_NE(audio_ok, module_load_file("talu.xm", &module));
+    EXPECT_NE(AudioResult::ok, module_load_file("talu.xm", &module));
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(nullptr, module);
     ASSERT_FALSE(printed.empty());
@@ -283,12 +283,12 @@ TEST_F(Music, MissingFilePlaysOurOwnModule) {
     ASSERT_GE(embedded.size(), 80u) << "data/talu.xm is not built into the program";
     open_device();
     ::testing::internal::CaptureStderr();
-    ASSERT_EQ(audio_ok, module_load_file("talu.xm", &music_module));
+    ASSERT_EQ(AudioResult::ok, module_load_file("talu.xm", &music_module));
     EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
     ASSERT_NE(nullptr, music_module);
     EXPECT_EQ(embedded[68] | (embedded[69] << 8), music_module->channel_count);
-    EXPECT_EQ(audio_ok, voices_open(music_module->channel_count));  // 1..32
-    ASSERT_EQ(audio_ok, module_play(music_module));
+    EXPECT_EQ(AudioResult::ok, voices_open(music_module->channel_count));  // 1..32
+    ASSERT_EQ(AudioResult::ok, module_play(music_module));
     std::vector<int16_t> samples(2 * 10 * rate);
     music_render(samples.data(), 10 * rate);
     EXPECT_TRUE(any_sound(samples));
@@ -298,8 +298,8 @@ TEST_F(Music, OurModuleFollowsTheEndRule) {
     const auto embedded = embedded_talu_xm();
     ASSERT_GE(embedded.size(), 80u) << "data/talu.xm is not built into the program";
     open_device();
-    ASSERT_EQ(audio_ok, module_load_memory(embedded.data(), embedded.size(), "talu.xm", &music_module));
-    ASSERT_EQ(audio_ok, module_play(music_module));
+    ASSERT_EQ(AudioResult::ok, module_load_memory(embedded.data(), embedded.size(), "talu.xm", &music_module));
+    ASSERT_EQ(AudioResult::ok, module_play(music_module));
     openmpt_module* reference =
         openmpt_module_create_from_memory2(embedded.data(), embedded.size(), openmpt_log_func_silent, nullptr,
                                            nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -310,7 +310,7 @@ TEST_F(Music, OurModuleFollowsTheEndRule) {
     ASSERT_LT(length, 900.0);
     const size_t rendered = render_seconds(length * 2 + 5);
     int ended = -1;
-    ASSERT_EQ(audio_ok, module_get_status(&ended));
+    ASSERT_EQ(AudioResult::ok, module_get_status(&ended));
     if (module_loops(*music_module)) {
         EXPECT_EQ(0, ended);
         EXPECT_GT(static_cast<double>(rendered) / rate, length * 2);

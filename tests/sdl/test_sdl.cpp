@@ -184,19 +184,19 @@ TEST(PictureLayout, InitialWindowIs960x720OrTheLargestMultipleThatFits) {
 int play_ending_song_for(std::chrono::milliseconds how_long, const char* driver) {
     setenv("SDL_AUDIODRIVER", driver, 1);
     clock_tick_install();
-    AudioOpenRequest request{audio_any_device, 0x8101, 44100};
+    AudioOpenRequest request{0x8101, 44100};
     audio_initialize();
     audio_open(&request);
     TestXm song;
     song.restart = song.order_count;
     const std::vector<uint8_t> bytes = build_test_xm(song);
-    EXPECT_EQ(audio_ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
+    EXPECT_EQ(AudioResult::ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
     voices_open(music_module->channel_count);
     module_play(music_module);
     int ended = -1;
     const Clock::time_point end = Clock::now() + how_long;
     while (Clock::now() < end) {
-        EXPECT_EQ(audio_ok, module_get_status(&ended));
+        EXPECT_EQ(AudioResult::ok, module_get_status(&ended));
         if (ended == 1) break;
         std::this_thread::sleep_for(10ms);
     }

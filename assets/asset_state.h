@@ -1,0 +1,31 @@
+#pragma once
+// Everything start-up makes, in one record: the two unpacked pictures and the
+// tables derived from them.  assets_reset() puts it back as before start-up,
+// in one step.  The names below are the parts' own names.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+inline constexpr size_t glyph_blend_table_size = 512 * 256;
+
+struct AssetState {
+    // Header, 768-byte palette, pixels (see assets/pictures.h).
+    std::vector<uint8_t> background_image;
+    std::vector<uint8_t> font_image;
+
+    // 256 entries of red, green, blue as 6-bit DAC values (0..63).
+    uint8_t demo_palette[768]{};
+    // [light * 256 + colour] -> palette index of the red ramp (128..255).
+    uint8_t shade_table[256 * 256]{};
+    // The spot map directly followed by the ring map; 256x256 light levels each.
+    uint8_t light_maps[2 * 256 * 256]{};
+    // [row * 256 + column] -> cell index at radius 128 - r.
+    uint16_t light_flip_table[256 * 256]{};
+    // The title's [level + glyph pixel][pixel underneath] -> new pixel.
+    uint8_t glyph_blend_table[glyph_blend_table_size]{};
+};
+
+extern AssetState asset_state;
+
+// Frees the pictures and zeroes every table.
+void assets_reset();
