@@ -19,18 +19,12 @@
 #include "capture/frame_to_rgb.h"
 #include "capture/video_writer.h"
 #include "capture/wav_writer.h"
-#include "capture_test_files.h"
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-uint32_t le32(const std::vector<uint8_t>& bytes, size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-uint16_t le16(const std::vector<uint8_t>& bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
 
 OptionsResult parse(std::vector<const char*> arguments, CaptureOptions& options, std::string& error) {
     arguments.insert(arguments.begin(), "taluvern-capture");

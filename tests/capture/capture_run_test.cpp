@@ -37,22 +37,14 @@
 #include "scene/scene_state.h"
 #include "scene/tick_count.h"
 #include "scene/waves.h"
-#include "capture_test_files.h"
+#include "demo_fixture.h"
+#include "test_files.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-    const std::vector<uint8_t> bytes = read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-uint32_t le32(const std::vector<uint8_t>& bytes, size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
 
 // ---------------------------------------------------------------- running programs
 
@@ -137,19 +129,14 @@ std::vector<uint8_t> raw_frame(const fs::path& directory, int present) {
 void prepare_reference() {
     static bool prepared = false;
     if (prepared) return;
-    const auto packed = embedded_background_pak();
-    ASSERT_EQ(unpack_image(PackedImage{packed.data(), packed.size()}, background_image), UnpackResult::ok);
-    ASSERT_EQ(background_image.size(), background_image_size);
-    build_demo_tables();
+    prepare_demo_tables();
     prepared = true;
 }
 
 // The scene as the title leaves it: set up, one fish_update at tick 0, tick 0.
 void start_scene_as_after_title() {
-    scene_reset();
     raster_init();
-    tick_count = 0;
-    scene_init();
+    start_scene();
     fish_update();
     tick_count = 0;
 }

@@ -23,6 +23,7 @@
 #include "scene/tick_count.h"
 #include "scene/waves.h"
 #include "../raster/raster_fixture.h"
+#include "demo_fixture.h"
 
 namespace {
 
@@ -143,15 +144,8 @@ class PipelineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto background = embedded_background_pak();
-        ASSERT_EQ(UnpackResult::ok,
-                  unpack_image(PackedImage{background.data(), background.size()}, background_image));
-        ASSERT_EQ(background_image_size, background_image.size());
-        build_demo_tables();
-        raster_init();
-        scene_reset();
-        tick_count.store(0);
-        scene_init();
+        prepare_demo_tables();
+        start_scene();
     }
 
     void TearDown() override
@@ -204,9 +198,7 @@ TEST_F(PipelineTest, FreshStartRepeatsTheSameScreens)
     };
     const uint64_t first = run();
     raster_init();
-    scene_reset();
-    tick_count.store(0);
-    scene_init();
+    start_scene();
     EXPECT_EQ(first, run());
 }
 

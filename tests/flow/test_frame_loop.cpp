@@ -10,13 +10,13 @@
 #include "assets/light_tables.h"
 #include "assets/palette.h"
 #include "fake_platform.h"
-#include "pictures_fixture.h"
+#include "test_files.h"
+#include "demo_fixture.h"
 #include "raster/present.h"
 #include "flow/frame_loop.h"
 #include "flow/music.h"
 #include "flow/screenshot.h"
-#include "temp_dir.h"
-#include "test_xm.h"
+#include "short_song.h"
 
 namespace {
 
@@ -26,22 +26,13 @@ protected:
 
     static void prepare() {
         fake_reset();
-        unpack_pictures();
-        build_demo_tables();
-        raster_init();
+        prepare_demo_tables();
         fake.ticks_per_frame = 100;  // the title takes 48 frames
     }
 
     // A song of two patterns that ends (restart at the song length).
     static void play_short_song() {
-        AudioOpenRequest request{0x8101, 44100};
-        audio_initialize();
-        audio_open(&request);
-        TestXm song;
-        song.restart = song.order_count;
-        const std::vector<uint8_t> bytes = build_test_xm(song);
-        ASSERT_EQ(AudioResult::ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
-        module_play(music_module);
+        ::play_short_song();
         fake.render_music = true;
     }
 

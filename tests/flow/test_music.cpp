@@ -13,8 +13,8 @@
 #include "fake_platform.h"
 #include "flow/music.h"
 #include "flow/platform.h"
-#include "temp_dir.h"
-#include "test_xm.h"
+#include "test_files.h"
+#include "short_song.h"
 
 namespace {
 

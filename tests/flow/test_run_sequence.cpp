@@ -8,7 +8,7 @@
 #include "data/embedded_data.h"
 #include "fake_platform.h"
 #include "flow/run_sequence.h"
-#include "temp_dir.h"
+#include "test_files.h"
 
 namespace {
 

@@ -13,14 +13,9 @@
 #include "fake_platform.h"
 #include "raster/present.h"
 #include "flow/screenshot.h"
-#include "temp_dir.h"
+#include "test_files.h"
 
 namespace {
-
-std::vector<uint8_t> read_file(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class Screenshot : public ::testing::Test {
 protected:

@@ -8,7 +8,7 @@
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
 #include "fake_platform.h"
-#include "pictures_fixture.h"
+#include "demo_fixture.h"
 #include "raster/present.h"
 #include "scene/tick_count.h"
 #include "flow/title.h"

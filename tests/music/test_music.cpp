@@ -17,16 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
 #include "xm_reader.h"
 
 namespace {
 
 constexpr int render_rate = 44100;
-
-std::vector<uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 const std::vector<uint8_t>& talu_xm() {
     static const std::vector<uint8_t> bytes = read_file(TALU_XM_PATH);

@@ -17,6 +17,7 @@
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
 #include "data/embedded_data.h"
+#include "test_files.h"
 
 namespace {
 
@@ -231,15 +232,9 @@ TEST(FontSheet, LettersShareABaseline) {
 // ---- the maker ---------------------------------------------------------------
 
 #ifdef TALUVERN_MAKE_PICTURES
-std::vector<uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(PictureMaker, RemakesTheCommittedBlobs) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "taluvern-pictures-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path dir = pattern;
+    TemporaryDirectory scratch;
+    const std::filesystem::path& dir = scratch.path;
     std::string command = std::string("\"") + TALUVERN_MAKE_PICTURES + "\" \"" + dir.string() + "\" > /dev/null";
     int status = std::system(command.c_str());
     EXPECT_EQ(status, 0) << command;
@@ -252,7 +247,6 @@ TEST(PictureMaker, RemakesTheCommittedBlobs) {
                                                      "the remake_pictures target and commit it";
         }
     }
-    std::filesystem::remove_all(dir);
 }
 #endif
 

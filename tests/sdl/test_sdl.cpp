@@ -15,7 +15,7 @@
 #include "sdl/keyboard_sdl.h"
 #include "flow/music.h"
 #include "flow/platform.h"
-#include "test_xm.h"
+#include "short_song.h"
 
 namespace {
 
@@ -184,15 +184,7 @@ TEST(PictureLayout, InitialWindowIs960x720OrTheLargestMultipleThatFits) {
 int play_ending_song_for(std::chrono::milliseconds how_long, const char* driver) {
     setenv("SDL_AUDIODRIVER", driver, 1);
     clock_tick_install();
-    AudioOpenRequest request{0x8101, 44100};
-    audio_initialize();
-    audio_open(&request);
-    TestXm song;
-    song.restart = song.order_count;
-    const std::vector<uint8_t> bytes = build_test_xm(song);
-    EXPECT_EQ(AudioResult::ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
-    voices_open(music_module->channel_count);
-    module_play(music_module);
+    play_short_song();
     int ended = -1;
     const Clock::time_point end = Clock::now() + how_long;
     while (Clock::now() < end) {

@@ -1,6 +1,10 @@
-#include "test_xm.h"
+#include "short_song.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "flow/music.h"
 
 namespace {
 
@@ -27,7 +31,7 @@ std::vector<uint8_t> build_test_xm(const TestXm& song) {
     put_text(out, "Extended Module: ", 17);
     put_text(out, "test song", 20);
     out.push_back(0x1A);
-    put_text(out, "shell tests", 20);
+    put_text(out, "taluvern tests", 20);
     put16(out, 0x0104);
     put32(out, 276);  // header size from here: fields and the order table
     put16(out, song.order_count);
@@ -93,4 +97,20 @@ std::vector<uint8_t> build_test_xm(const TestXm& song) {
         previous = value;
     }
     return out;
+}
+
+TestXm ending_song() {
+    TestXm song;
+    song.restart = song.order_count;
+    return song;
+}
+
+void play_short_song(const TestXm& song) {
+    AudioOpenRequest request{0x8101, 44100};
+    audio_initialize();
+    audio_open(&request);
+    const std::vector<uint8_t> bytes = build_test_xm(song);
+    ASSERT_EQ(AudioResult::ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
+    voices_open(music_module->channel_count);
+    module_play(music_module);
 }

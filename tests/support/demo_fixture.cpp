@@ -1,14 +1,15 @@
-#pragma once
-// The program's own pictures unpacked and the rasteriser ready, as start-up
-// leaves them for the title and the animation.
-#include <gtest/gtest.h>
+#include "demo_fixture.h"
 
+#include "assets/demo_tables.h"
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
 #include "data/embedded_data.h"
 #include "raster/raster_context.h"
+#include "scene/mesh.h"
+#include "scene/scene_state.h"
+#include "scene/tick_count.h"
 
-inline void unpack_pictures() {
+void unpack_pictures() {
     const auto background = embedded_background_pak();
     const auto font = embedded_font_pak();
     ASSERT_EQ(UnpackResult::ok, unpack_image(PackedImage{background.data(), background.size()}, background_image));
@@ -16,4 +17,15 @@ inline void unpack_pictures() {
     ASSERT_EQ(background_image_size, background_image.size());
     ASSERT_EQ(font_image_size, font_image.size());
     raster_init();
+}
+
+void prepare_demo_tables() {
+    unpack_pictures();
+    build_demo_tables();
+}
+
+void start_scene() {
+    scene_reset();
+    tick_count.store(0);
+    scene_init();
 }
