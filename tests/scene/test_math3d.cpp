@@ -105,34 +105,28 @@ TEST(MatrixInvert, InverseOfAnglesAndPositionIsTransposedRotationAndMinusRTp) {
     }
 }
 
-TEST(MatrixInvert, PureTranslationInvertsExactly) {
-    Matrix4d m, inv;
-    matrix_from_angles({0, 0, 0}, {-31457280, 27525120, 30801920}, m);
-    matrix_invert(m, inv);
-    const Matrix4d expected = {{{1, 0, 0, 31457280}, {0, 1, 0, -27525120}, {0, 0, 1, -30801920}, {0, 0, 0, 1}}};
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(inv.m[r][c], expected.m[r][c]) << r << "," << c;
-    }
-}
-
-TEST(MatrixInvert, ScaleAndTranslationInvertExactly) {
-    const Matrix4d m = {{{2, 0, 0, 6}, {0, 4, 0, 8}, {0, 0, 8, 16}, {0, 0, 0, 1}}};
-    Matrix4d inv;
-    matrix_invert(m, inv);
-    const Matrix4d expected = {{{0.5, 0, 0, -3}, {0, 0.25, 0, -2}, {0, 0, 0.125, -2}, {0, 0, 0, 1}}};
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(inv.m[r][c], expected.m[r][c]) << r << "," << c;
-    }
-}
-
-TEST(MatrixInvert, ZeroPivotExchangesRows) {
-    // Rows 0 and 1 swapped, with a translation: the first pivot is zero.
-    const Matrix4d m = {{{0, 1, 0, 5}, {1, 0, 0, 7}, {0, 0, 1, 9}, {0, 0, 0, 1}}};
-    Matrix4d inv;
-    matrix_invert(m, inv);
-    const Matrix4d expected = {{{0, 1, 0, -7}, {1, 0, 0, -5}, {0, 0, 1, -9}, {0, 0, 0, 1}}};
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(inv.m[r][c], expected.m[r][c]) << r << "," << c;
+TEST(MatrixInvert, ExactInverses) {
+    Matrix4d camera;  // the camera at a corner of its reach: a pure translation
+    matrix_from_angles({0, 0, 0}, {-31457280, 27525120, 30801920}, camera);
+    const struct {
+        const char* name;
+        Matrix4d m;
+        Matrix4d expected;
+    } cases[] = {
+        {"pure translation", camera,
+         {{{1, 0, 0, 31457280}, {0, 1, 0, -27525120}, {0, 0, 1, -30801920}, {0, 0, 0, 1}}}},
+        {"scale and translation", {{{2, 0, 0, 6}, {0, 4, 0, 8}, {0, 0, 8, 16}, {0, 0, 0, 1}}},
+         {{{0.5, 0, 0, -3}, {0, 0.25, 0, -2}, {0, 0, 0.125, -2}, {0, 0, 0, 1}}}},
+        // Rows 0 and 1 swapped, with a translation: the first pivot is zero.
+        {"zero pivot exchanges rows", {{{0, 1, 0, 5}, {1, 0, 0, 7}, {0, 0, 1, 9}, {0, 0, 0, 1}}},
+         {{{0, 1, 0, -7}, {1, 0, 0, -5}, {0, 0, 1, -9}, {0, 0, 0, 1}}}},
+    };
+    for (const auto& c : cases) {
+        Matrix4d inv;
+        matrix_invert(c.m, inv);
+        for (int r = 0; r < 4; ++r) {
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(inv.m[r][k], c.expected.m[r][k]) << c.name << " " << r << "," << k;
+        }
     }
 }
 
