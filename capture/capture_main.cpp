@@ -13,7 +13,6 @@
 #include "capture/frame_clock.h"
 #include "flow/error_line.h"
 #include "flow/music.h"
-#include "flow/run_sequence.h"
 
 namespace {
 
@@ -70,23 +69,11 @@ int main(int argc, char** argv) {
     }
 
     catch_signals();
-    if (!capture_start(options, error)) {
+    if (!capture_take(options, error)) {
         complain(error);
         return 1;
     }
-    run_sequence();
-    const bool failed = capture_run.failed;
-    const bool finished = capture_finish(!failed, error);
     const int64_t presents = capture_run.presents;
-
-    if (failed) {
-        complain(capture_run.error);
-        return 1;
-    }
-    if (!finished) {
-        complain(error);
-        return 1;
-    }
     const int64_t samples = units_before_present(presents, capture_sample_rate, options.frame_rate);
     std::fprintf(stderr, "taluvern-capture: %" PRId64 " frames at %d per second, %" PRId64 " samples of music%s\n",
                  presents, options.frame_rate, samples,

@@ -13,6 +13,7 @@
 #include "raster/present.h"
 #include "scene/tick_count.h"
 #include "flow/music.h"
+#include "flow/run_sequence.h"
 
 CaptureRun capture_run{};
 volatile std::sig_atomic_t capture_interrupt_signal = 0;
@@ -169,6 +170,23 @@ bool capture_finish(bool complete, std::string& error) {
         ok = false;
     }
     return ok;
+}
+
+bool capture_take(const CaptureOptions& options, std::string& error) {
+    if (!capture_start(options, error)) return false;
+    run_sequence();
+    const bool failed = capture_run.failed;
+    std::string finish_error;
+    const bool finished = capture_finish(!failed, finish_error);
+    if (failed) {
+        error = capture_run.error;
+        return false;
+    }
+    if (!finished) {
+        error = finish_error;
+        return false;
+    }
+    return true;
 }
 
 void capture_reset() {

@@ -62,3 +62,9 @@ bool capture_finish(bool complete, std::string& error);
 
 // Back to the state before capture_start, outputs closed.
 void capture_reset();
+
+// One whole take: the outputs opened, the demo run from its start, the
+// outputs finished.  Takes run one after another in one process give the
+// same bytes.  False with `error` set when an output could not be opened or
+// written.
+bool capture_take(const CaptureOptions& options, std::string& error);

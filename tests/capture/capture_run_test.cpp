@@ -23,6 +23,8 @@
 #include "assets/packed_image.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
+#include "capture/capture_options.h"
+#include "capture/capture_run.h"
 #include "capture/frame_to_rgb.h"
 #include "capture/video_writer.h"
 #include "data/embedded_data.h"
@@ -461,6 +463,53 @@ TEST(CaptureRun, PlayableVideoIsH264WithAac) {
     ASSERT_EQ(probe.status, 0) << probe.err;
     EXPECT_NE(probe.out.find("h264,320,240,70/1"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("aac"), std::string::npos) << probe.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Every file under `first` has a twin with the same bytes under `second`,
+// and nothing more is there.
+void expect_same_files(const fs::path& first, const fs::path& second) {
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(first)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = fs::relative(entry.path(), first);
+        ASSERT_TRUE(fs::exists(second / relative)) << relative;
+        ASSERT_EQ(read_file(entry.path()), read_file(second / relative)) << relative;
+        ++files;
+    }
+    size_t twins = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(second)) twins += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, twins);
+}
+
+// 600 frames at 7 a second: the whole title, then the animation, with sound.
+TEST(CaptureTake, TakesInOneProcessEqualAFreshProcess) {
+    TempDir work;  // no talu.xm here: our own module plays
+    const std::vector<std::string> arguments = {"--fps", "7", "--frames", "600", "--raw", "raw", "--wav", "music.wav"};
+
+    fs::create_directory(work.path / "fresh");
+    const Finished fresh = run_capture(work.path / "fresh", arguments);
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+
+    CaptureOptions options = default_capture_options();
+    options.frame_rate = 7;
+    options.present_limit = 600;
+    for (const char* take : {"first", "second"}) {
+        SCOPED_TRACE(take);
+        options.raw_directory = (work.path / take / "raw").string();
+        options.wav_file = (work.path / take / "music.wav").string();
+        fs::create_directory(work.path / take);
+        std::string error;
+        ASSERT_TRUE(capture_take(options, error)) << error;
+        EXPECT_EQ(capture_run.presents, 600);
+        expect_same_files(work.path / "fresh", work.path / take);
+    }
+    // The animation was reached: the last frame shows the fish (red half).
+    const std::vector<uint8_t> last = raw_frame(work.path / "fresh" / "raw", 599);
+    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](uint8_t p) { return p > 128 && p < 255; }));
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ void display_frame_presented() {
     ++fake.frames_presented;
     tick_count += fake.ticks_per_frame;
     if (fake.render_music) {
-        std::vector<int16_t> samples(2 * fake.music_frames_per_frame);
+        std::vector<int16_t>& samples = fake.last_music;
+        samples.assign(2 * fake.music_frames_per_frame, 0);
         music_render(samples.data(), fake.music_frames_per_frame);
         // Asked of the player itself: with no device the render is empty
         // although the song has not ended.
