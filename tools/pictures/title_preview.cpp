@@ -1,28 +1,23 @@
 #include "tools/pictures/title_preview.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
-#include "tools/pictures/font_renderer.h"
+#include "assets/glyph_blend_table.h"
+#include "flow/title.h"
+#include "raster/present.h"
+#include "raster/raster_context.h"
+#include "scene/scene_state.h"
+#include "scene/tick_count.h"
+#include "scene/waves.h"
 
 namespace {
 
-constexpr int view_width = 320;
-constexpr int view_height = 200;
-
-// The title's camera sits at x = -480, y = -420 units: 3 units a pixel puts
-// the window's top-left at picture row 140 + 140, column 160 - 160.
+// Where the title's camera stands: the fish's start, clamped, at x = -480 and
+// y = -420 units.  Its window of the background starts at row 280, column 0.
+constexpr Vec3i title_camera = {-31457280, -27525120, 30801920};
 constexpr int window_row = 280;
 constexpr int window_column = 0;
-constexpr int camera_cx = -160;
-constexpr int camera_cy = -140;
-
-const char* const title_lines[] = {
-    " ORVA, KESTO & LIRU ", "     present you    ", "   the first demo   ",
-    " they made together ", "      on PC ...     ", " What's more boring ",
-    "       than a       ", "      TALU VERN     ", "          ?         ",
-};
+constexpr int background_row_bytes = 640;
 
 struct Moment {
     int line;   // 0-based index into title_lines
@@ -35,83 +30,48 @@ const Moment moments[preview_columns * preview_rows] = {
     {0, 960}, {1, 856}, {2, 756}, {3, 600}, {4, 528}, {5, 450}, {6, 300}, {7, 160}, {8, 60},
 };
 
-std::vector<uint8_t> make_blend_table() {
-    std::vector<uint8_t> table(512 * 256);
-    for (int row = 0; row < 512; ++row) {
-        for (int d = 0; d < 256; ++d) {
-            int value;
-            if (row < 128) {
-                value = d;
-            } else if (row < 256) {
-                value = std::min(row - 128 + d % 128, 127);
-            } else {
-                value = std::min(256 - ((row - 256 - d % 128) / 2), 255);
-            }
-            table[row * 256 + d] = static_cast<uint8_t>(value);
-        }
-    }
-    return table;
-}
-
 }  // namespace
 
 std::vector<uint8_t> make_title_preview(const std::vector<uint8_t>& background, const std::vector<uint8_t>& sheet,
                                         const uint8_t* palette) {
     std::vector<uint8_t> recoloured(sheet);
-    for (uint8_t& p : recoloured)
-        if (p != 0) p = static_cast<uint8_t>(127 - p);
-    std::vector<uint8_t> table = make_blend_table();
+    recolour_font_sheet(recoloured.data());
+    build_glyph_blend_table();
+    raster_init();
+    scene_reset();
+    camera_position = title_camera;
+    const uint8_t* window = background.data() + window_row * background_row_bytes + window_column;
 
-    int out_width = preview_frame_width * preview_columns;
-    int out_height = preview_frame_height * preview_rows;
+    const int out_width = preview_frame_width * preview_columns;
+    const int out_height = preview_frame_height * preview_rows;
     std::vector<uint8_t> rgb(static_cast<size_t>(out_width) * out_height * 3);
-    std::vector<uint8_t> view(view_width * view_height);
 
     for (int m = 0; m < preview_columns * preview_rows; ++m) {
         const Moment& moment = moments[m];
-        for (int y = 0; y < view_height; ++y)
-            std::memcpy(&view[y * view_width], &background[(window_row + y) * 640 + window_column], view_width);
+        // The frame the title draws on holds the background window.
+        uint8_t* frame = raster_context.frame_buffers[0];
+        for (int y = 0; y < screen_height; ++y)
+            std::memcpy(frame + y * screen_width, window + y * background_row_bytes, screen_width);
+        draw_title_line(frame, recoloured.data(), title_lines[moment.line], moment.phase);
 
-        int level = std::min(528 - std::abs(moment.phase - 528), 384);
-        int top = moment.phase / 6;
-        const char* text = title_lines[moment.line];
-        for (int i = 0; i < 20; ++i) {
-            int g = static_cast<unsigned char>(text[i]) - 32;
-            const uint8_t* glyph = &recoloured[(g / glyphs_per_row) * glyph_height * sheet_width + (g % glyphs_per_row) * glyph_width];
-            for (int y = 0; y < glyph_height; ++y)
-                for (int x = 0; x < glyph_width; ++x) {
-                    uint8_t s = glyph[y * sheet_width + x];
-                    if (s == 0) continue;
-                    uint8_t& d = view[(top + y) * view_width + 16 * i + x];
-                    d = table[(level + s) * 256 + d];
-                }
-        }
+        // The ripple at the tick this phase is reached, then the present.
+        tick_count = (title_phase_start * moment.line + title_phase_start - moment.phase) / 2;
+        wave_tables_update();
+        present_frame(window, wave_columns, wave_rows);
 
-        // The ripple, at the tick this phase is reached.
-        int tick = (1055 * moment.line + 1055 - moment.phase) / 2;
-        int t = tick * 2 / 3;
-        int columns[view_width];
-        int rows[view_height];
-        for (int i = 0; i < view_width; ++i) {
-            double phase = std::fmod((camera_cx + i + t) * 0.05, 6.283185307179586);
-            columns[i] = static_cast<int>(i * 300.0 * 0.003125 + (std::cos(phase) + 1.0) * 10.0);
-        }
-        for (int j = 0; j < view_height; ++j) {
-            double phase = std::fmod(((-camera_cy + j) + t * 1.7) * 0.09090909090909091, 6.283185307179586);
-            rows[j] = static_cast<int>(j * 197.0 * 0.005 + (std::cos(phase) + 1.0) * 1.5);
-        }
-
-        int ox = (m % preview_columns) * preview_frame_width;
-        int oy = (m / preview_columns) * preview_frame_height;
+        // Stretched to 4:3 with whole source pixels.
+        const int ox = (m % preview_columns) * preview_frame_width;
+        const int oy = (m / preview_columns) * preview_frame_height;
         for (int y = 0; y < preview_frame_height; ++y) {
-            int sy = rows[y * view_height / preview_frame_height];
+            const int sy = y * screen_height / preview_frame_height;
             for (int x = 0; x < preview_frame_width; ++x) {
-                int sx = columns[x * view_width / preview_frame_width];
-                uint8_t index = view[sy * view_width + sx];
+                const int sx = x * screen_width / preview_frame_width;
+                const uint8_t index = visible_frame_buffer[sy * screen_width + sx];
                 uint8_t* out = &rgb[(static_cast<size_t>(oy + y) * out_width + ox + x) * 3];
                 std::memcpy(out, &palette[index * 3], 3);
             }
         }
     }
+    tick_count = 0;
     return rgb;
 }

@@ -1,0 +1,41 @@
+// The title's lines and how one is drawn, apart from the title's loop: the
+// picture maker's preview draws with these and has no platform to call.
+#include <algorithm>
+#include <cstdlib>
+
+#include "assets/pictures.h"
+#include "flow/title.h"
+#include "raster/raster_context.h"
+
+const char* const title_lines[title_line_count + 1] = {
+    " ORVA, KESTO & LIRU ",
+    "     present you    ",
+    "   the first demo   ",
+    " they made together ",
+    "      on PC ...     ",
+    " What's more boring ",
+    "       than a       ",
+    "      TALU VERN     ",
+    "          ?         ",
+    nullptr,
+};
+
+int title_level(int phase) { return std::min(528 - std::abs(phase - 528), 384); }
+
+int title_row(int phase) { return phase / 6; }
+
+int title_phase(int32_t ticks) {
+    return title_phase_start - static_cast<int>((2 * static_cast<int64_t>(ticks)) % title_phase_start);
+}
+
+void recolour_font_sheet(uint8_t* sheet) {
+    for (int i = 0; i < font_width * font_height; ++i)
+        if (sheet[i] != 0) sheet[i] = static_cast<uint8_t>(127 - sheet[i]);
+}
+
+void draw_title_line(uint8_t* frame, const uint8_t* sheet, const char* line, int phase) {
+    const uint8_t* blend_row = glyph_blend_table + title_level(phase) * 256;
+    uint8_t* row_start = frame + title_row(phase) * screen_width;
+    for (int i = 0; i < title_line_length; ++i)
+        blit_glyph(sheet + glyph_offset(static_cast<unsigned char>(line[i])), row_start + glyph_width * i, blend_row);
+}
