@@ -132,8 +132,8 @@ size_t render_locked(int16_t* out, size_t frames) {
     size_t done = 0;
     if (music_player.device_open && music_player.playing != nullptr && !music_player.song_ended) {
         while (done < frames) {
-            const size_t count = openmpt_module_read_interleaved_stereo(music_player.playing->player, music_player.sample_rate,
-                                                                        frames - done, out + 2 * done);
+            const size_t count = openmpt_module_read_interleaved_stereo(
+                music_player.playing->player, music_player.sample_rate, frames - done, out + 2 * done);
             if (count == 0) {
                 music_player.song_ended = true;
                 break;
@@ -268,7 +268,9 @@ AudioResult module_play(MusicModule* module) {
 AudioResult audio_update() {
     std::unique_lock<std::mutex> hold(player_lock, std::try_to_lock);
     if (!hold.owns_lock()) return AudioResult::busy;
-    if (!music_player.queue_enabled || !music_player.device_open || music_player.playing == nullptr || music_player.song_ended) return AudioResult::ok;
+    if (!music_player.queue_enabled || !music_player.device_open || music_player.playing == nullptr ||
+        music_player.song_ended)
+        return AudioResult::ok;
     while (music_player.queue_fill < music_player.queue_target && !music_player.song_ended) {
         const size_t end = (music_player.queue_start + music_player.queue_fill) % music_queue_capacity;
         const size_t room = std::min(music_player.queue_target - music_player.queue_fill, music_queue_capacity - end);
@@ -343,8 +345,10 @@ void music_queue_read(int16_t* interleaved_stereo, size_t frames) {
     size_t done = 0;
     if (music_player.queue_enabled) {
         while (done < frames && music_player.queue_fill > 0) {
-            const size_t count = std::min({frames - done, music_player.queue_fill, music_queue_capacity - music_player.queue_start});
-            std::copy(music_player.queue_samples + 2 * music_player.queue_start, music_player.queue_samples + 2 * (music_player.queue_start + count),
+            const size_t count =
+                std::min({frames - done, music_player.queue_fill, music_queue_capacity - music_player.queue_start});
+            std::copy(music_player.queue_samples + 2 * music_player.queue_start,
+                      music_player.queue_samples + 2 * (music_player.queue_start + count),
                       interleaved_stereo + 2 * done);
             music_player.queue_start = (music_player.queue_start + count) % music_queue_capacity;
             music_player.queue_fill -= count;
