@@ -9,6 +9,9 @@
 // 0..127: black to white through cyan; 128..255: black to white through red.
 inline uint8_t (&demo_palette)[768] = asset_state.demo_palette;
 
+// 6-bit DAC value to 8 bits, so that 63 is full white: what a display shows.
+inline uint8_t widen_dac_value(uint8_t value) { return static_cast<uint8_t>((value << 2) | (value >> 4)); }
+
 // demo_palette = the background picture's palette shifted right by 2.
 void build_demo_palette();
 

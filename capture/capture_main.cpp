@@ -11,6 +11,7 @@
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
 #include "capture/frame_clock.h"
+#include "flow/end_signals.h"
 #include "flow/error_line.h"
 #include "flow/music.h"
 
@@ -23,11 +24,7 @@ void complain(const std::string& message) {
 void on_signal(int number) { capture_interrupt_signal = number; }
 
 void catch_signals() {
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    catch_end_signals(on_signal, false);
     // A writer sees EPIPE and reports it instead.
     signal(SIGPIPE, SIG_IGN);
 }

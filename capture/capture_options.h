@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int default_frame_rate = 70;  // the refresh rate of the original mode
+#include "flow/platform.h"  // display_refresh_rate
+
+inline constexpr int default_frame_rate = display_refresh_rate;
 inline constexpr int max_frame_rate = 1000;
 inline constexpr int default_png_scale = 3;  // 960x720, the window's own size
 inline constexpr int max_png_scale = 16;

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "assets/palette.h"  // widen_dac_value
+
 inline constexpr int frame_width = 320;
 inline constexpr int frame_height = 200;
 
@@ -20,9 +22,6 @@ inline int rgb_frame_height(int scale) { return frame_height * 6 * scale / 5; }
 inline size_t rgb_frame_size(int scale) {
     return static_cast<size_t>(rgb_frame_width(scale)) * static_cast<size_t>(rgb_frame_height(scale)) * 3;
 }
-
-// 6-bit DAC value to 8 bits, so that 63 is full white.
-inline uint8_t widen_dac_value(uint8_t value) { return static_cast<uint8_t>((value << 2) | (value >> 4)); }
 
 // pixels: 64000 palette indices, top row first.  palette: 256 x (red, green,
 // blue) of 6-bit values.  rgb: rgb_frame_size(scale) bytes, top row first.

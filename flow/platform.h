@@ -17,6 +17,9 @@ void vga_set_graphics_mode();
 void vga_set_text_mode();
 void vga_upload_palette(const uint8_t* palette);
 
+// Frames a second of the display mode the demo was made for.
+inline constexpr int display_refresh_rate = 70;
+
 // Called right after every present_frame (title and animation): shows the
 // visible frame buffer.  The program also keeps its frame deadline here; the
 // capture writes the frame and advances its virtual clock.

@@ -4,6 +4,7 @@
 
 #include "raster/filler.h"
 #include "raster/raster_context.h"
+#include "raster/wrap32.h"
 
 namespace {
 
@@ -19,10 +20,6 @@ struct ClipEdge {
 constexpr int max_edges = 6;
 static_assert(max_clip_corners == 2 * max_edges);
 
-inline int32_t low32(int64_t value)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
 
 inline int16_t low16(int64_t value)
 {

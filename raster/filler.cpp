@@ -3,6 +3,7 @@
 #include "assets/light_tables.h"
 #include "raster/clip.h"
 #include "raster/raster_context.h"
+#include "raster/wrap32.h"
 
 namespace {
 
@@ -10,10 +11,6 @@ namespace {
 // outside reads as light level 0.
 constexpr int64_t light_maps_size = sizeof light_maps;
 
-inline int32_t low32(int64_t value)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
 
 // Per-row advance of an edge's column, 8.8.
 int32_t edge_step(const FillVertex& from, const FillVertex& to)

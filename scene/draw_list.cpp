@@ -3,6 +3,7 @@
 #include "assets/light_tables.h"
 #include "raster/filler.h"
 #include "scene/math3d.h"
+#include "raster/wrap32.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ inline int32_t low16(int32_t value)
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
 }
 
-inline int32_t low32(int64_t value)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
 
 void flip_cell(int32_t& u, int32_t& v)
 {

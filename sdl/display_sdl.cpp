@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "flow/error_line.h"
+#include "assets/palette.h"
 #include "flow/platform.h"
 #include "raster/present.h"
 #include "sdl/display_sdl.h"
@@ -16,9 +17,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// At most 70 frames a second, the rate of the original display mode: the
-// fish's per-frame steering and body chain assume frames that far apart.
-constexpr std::chrono::nanoseconds frame_period{1000000000 / 70};
+// At most display_refresh_rate frames a second: the fish's per-frame
+// steering and body chain assume frames that far apart.
+constexpr std::chrono::nanoseconds frame_period{1000000000 / display_refresh_rate};
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
@@ -162,8 +163,7 @@ void vga_upload_palette(const uint8_t* palette) {
     for (int i = 0; i < 256; ++i) {
         uint32_t argb = 0xFF000000u;
         for (int c = 0; c < 3; ++c) {
-            const uint32_t v = palette[3 * i + c] & 63u;
-            argb |= ((v << 2) | (v >> 4)) << (16 - 8 * c);  // 63 -> 255
+            argb |= uint32_t{widen_dac_value(palette[3 * i + c] & 63u)} << (16 - 8 * c);
         }
         colours[i] = argb;
     }

@@ -12,6 +12,7 @@
 
 #include "sdl/display_sdl.h"
 #include "sdl/keyboard_sdl.h"
+#include "flow/end_signals.h"
 #include "flow/platform.h"
 
 namespace {
@@ -121,14 +122,7 @@ void poll_keys() {
 
 }  // namespace
 
-void keyboard_catch_signals() {
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
+void keyboard_catch_signals() { catch_end_signals(on_signal, true); }
 
 void keyboard_handle_event(const SDL_Event& event) {
     switch (event.type) {

@@ -1,0 +1,13 @@
+#include "flow/end_signals.h"
+
+#include <signal.h>
+
+#include <initializer_list>
+
+void catch_end_signals(void (*handler)(int), bool restart_calls) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = restart_calls ? SA_RESTART : 0;
+    for (int number : {SIGINT, SIGTERM}) sigaction(number, &action, nullptr);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The signals that ask the demo to end (SIGINT, SIGTERM): every front end
+// turns them into its own orderly stop, so the outputs are finished and the
+// credits printed instead of the program dying where it stands.
+
+// Installs `handler` for each of them.  `restart_calls`: system calls they
+// interrupt resume (SA_RESTART) instead of failing with EINTR.
+void catch_end_signals(void (*handler)(int), bool restart_calls);
