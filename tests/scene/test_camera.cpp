@@ -6,22 +6,14 @@
 #include "scene/fish.h"
 #include "scene/scene_state.h"
 #include "scene/tick_count.h"
+#include "demo_fixture.h"
 
 namespace {
 
 constexpr int32_t unit = 65536;
 constexpr int32_t pixel = 196608;  // 3 units
 
-class CameraTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        scene_reset();
-        tick_count = 0;
-    }
-    void TearDown() override {
-        scene_reset();
-        tick_count = 0;
-    }
+class CameraTest : public FreshScene {
 };
 
 TEST_F(CameraTest, StartsAt470UnitsInFront) {

@@ -10,6 +10,7 @@
 #include "scene/mesh.h"
 #include "scene/scene_state.h"
 #include "scene/tick_count.h"
+#include "demo_fixture.h"
 
 namespace {
 
@@ -17,16 +18,8 @@ constexpr int32_t unit = 65536;
 constexpr double pi = 3.141592653589793;
 constexpr int32_t full_turn_rate = 33554432;
 
-class FishTest : public ::testing::Test {
+class FishTest : public FreshScene {
 protected:
-    void SetUp() override {
-        scene_reset();
-        tick_count = 0;
-    }
-    void TearDown() override {
-        scene_reset();
-        tick_count = 0;
-    }
 
     // One call at `tick`, as the frame loop would make it.
     static void update_at(int32_t tick) {

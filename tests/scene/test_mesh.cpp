@@ -9,19 +9,19 @@
 #include "scene/fish.h"
 #include "scene/mesh.h"
 #include "scene/scene_state.h"
+#include "demo_fixture.h"
 
 namespace {
 
 constexpr double unit = 65536.0;
 constexpr double normal_length = 4161536.0;
 
-class MeshTest : public ::testing::Test {
+class MeshTest : public FreshScene {
 protected:
     void SetUp() override {
-        scene_reset();
+        FreshScene::SetUp();
         scene_init();
     }
-    void TearDown() override { scene_reset(); }
 
     static int index_of(const ViewVertex* v) { return static_cast<int>(v - view_vertices); }
     static const Vec3d& position(int i) { return mesh_vertices[i].position; }

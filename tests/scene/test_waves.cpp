@@ -9,21 +9,14 @@
 #include "scene/scene_state.h"
 #include "scene/tick_count.h"
 #include "scene/waves.h"
+#include "demo_fixture.h"
 
 namespace {
 
 constexpr int32_t pixel = 196608;  // 3 units
 
-class WavesTest : public ::testing::Test {
+class WavesTest : public FreshScene {
 protected:
-    void SetUp() override {
-        scene_reset();
-        tick_count = 0;
-    }
-    void TearDown() override {
-        scene_reset();
-        tick_count = 0;
-    }
 
     static void update(int32_t tick, int32_t camera_x, int32_t camera_y) {
         tick_count = tick;

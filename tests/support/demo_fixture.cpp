@@ -24,6 +24,16 @@ void prepare_demo_tables() {
     build_demo_tables();
 }
 
+void FreshScene::SetUp() {
+    scene_reset();
+    tick_count.store(0);
+}
+
+void FreshScene::TearDown() {
+    scene_reset();
+    tick_count.store(0);
+}
+
 void start_scene() {
     scene_reset();
     tick_count.store(0);

@@ -11,3 +11,11 @@ void prepare_demo_tables();
 
 // The scene set up at tick 0, as scene_init leaves it.
 void start_scene();
+
+// Tests of the scene: it starts as before scene_init, with tick_count at 0,
+// and is put back so afterwards.
+class FreshScene : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
