@@ -13,8 +13,7 @@ namespace {
 constexpr int32_t unit = 65536;
 constexpr int32_t pixel = 196608;  // 3 units
 
-class CameraTest : public FreshScene {
-};
+class CameraTest : public FreshScene {};
 
 TEST_F(CameraTest, StartsAt470UnitsInFront) {
     EXPECT_EQ(camera_position.x, 0);

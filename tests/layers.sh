@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The layers point one way: each folder includes only its own headers and
+# those of the layers below it, and only the front ends include a platform's
+# headers.  Prints every include that breaks the rule; fails if there is one.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# folder: the project folders its code may include from
+declare -A allowed=(
+    [assets]="assets"
+    [data]="data"
+    [raster]="raster assets"
+    [scene]="scene raster assets"
+    [flow]="flow scene raster assets data"
+    [sdl]="sdl flow scene raster assets data"
+    [capture]="capture flow scene raster assets data"
+    [web]="web flow scene raster assets data"
+    [tools]="tools flow scene raster assets data"
+)
+project_folders="assets data raster scene flow sdl capture web tools tests bench"
+
+status=0
+for folder in "${!allowed[@]}"; do
+    [ -d "$folder" ] || continue
+    while IFS= read -r line; do
+        file=${line%%:*}
+        target=$(sed -E 's/.*#include "([^"]*)".*/\1/' <<<"${line#*:}")
+        top=${target%%/*}
+        [[ "$target" == */* ]] || continue
+        [[ " $project_folders " == *" $top "* ]] || continue
+        if [[ " ${allowed[$folder]} " != *" $top "* ]]; then
+            echo "$file includes $target: $folder may not reach $top"
+            status=1
+        fi
+    done < <(grep -rn --include='*.cpp' --include='*.h' '^#include "' "$folder" | sed -E 's/^([^:]*):[0-9]+:/\1:/')
+done
+
+# The core includes no platform: no SDL, no browser, and libopenmpt only in
+# the music player's own file.
+while IFS= read -r hit; do
+    echo "$hit: a platform header in the core"
+    status=1
+done < <(grep -rnE --include='*.cpp' --include='*.h' '^#include <(SDL|emscripten|libopenmpt)' assets raster scene flow |
+         grep -v '^flow/music.cpp:[0-9]*:#include <libopenmpt/' || true)
+
+[ $status -eq 0 ] && echo "every include points down the layers"
+exit $status
