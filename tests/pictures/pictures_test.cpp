@@ -139,6 +139,17 @@ TEST(PicturePalette, RampsHaveNoJumps) {
     }
 }
 
+// The fish glows red: the shade rule lands the brightest fish pixels over
+// the background on entries up to about 246, and none of those may show
+// near white (shown green 200 or more, the 6-bit value widened to 8 bits).
+TEST(PicturePalette, FishRampStaysRedBelowItsLastEntries) {
+    ASSERT_EQ(background().size(), background_image_size);
+    for (int i = 128; i <= 246; ++i) {
+        int green = component(background(), i, 1) >> 2;
+        EXPECT_LT((green << 2) | (green >> 4), 200) << "entry " << i;
+    }
+}
+
 // ---- background ----------------------------------------------------------
 
 const uint8_t* background_pixels() { return background().data() + image_pixel_offset; }
@@ -179,6 +190,30 @@ TEST(Background, NoFlatBlocks) {
     }
 }
 
+// The brightness v that the shade rule sees under the fish: mostly low, so
+// that lit fish stay below white and dark water shows through in the
+// fish's colour.  v = 1 - (1 - 0.75 R/63)(1 - 0.75 G/63)(1 - 0.75 B/63).
+TEST(Background, ShadeRuleSeesDeepWater) {
+    ASSERT_EQ(background().size(), background_image_size);
+    double brightness[128];
+    for (int i = 0; i < 128; ++i) {
+        double v = 0.0;
+        for (int c = 0; c < 3; ++c) v += (component(background(), i, c) >> 2) / 63.0 * 0.75 * (1.0 - v);
+        brightness[i] = v;
+    }
+    const uint8_t* pixels = background_pixels();
+    double sum = 0.0;
+    int deep = 0;
+    for (int i = 0; i < background_width * background_height; ++i) {
+        sum += brightness[pixels[i]];
+        deep += brightness[pixels[i]] <= 0.5;
+    }
+    double mean = sum / (background_width * background_height);
+    EXPECT_GE(mean, 0.2);
+    EXPECT_LE(mean, 0.45);
+    EXPECT_GE(deep, background_width * background_height * 3 / 4) << "pixels at v 0.5 or below";
+}
+
 // ---- font sheet ------------------------------------------------------------
 
 const uint8_t* glyph(int code) {
@@ -210,6 +245,47 @@ TEST(FontSheet, PrintableGlyphsHaveInkAndStayBelow127) {
         EXPECT_GE(inked, 4);
         EXPECT_GE(brightest, 100) << "strokes reach full ink in their middle";
     }
+}
+
+// The title fades a pixel in by adding its fade level to 127 - ink: ink
+// values close together cross each step together, so a letter fades as a
+// whole instead of its rim first.
+TEST(FontSheet, InkIsNearlyEven) {
+    ASSERT_EQ(font().size(), font_image_size);
+    for (int code = 33; code <= 126; ++code)
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 16; ++x) {
+                uint8_t p = glyph(code)[y * font_width + x];
+                if (p != 0) {
+                    EXPECT_GE(p, 110) << char(code) << " at " << x << "," << y;
+                }
+            }
+}
+
+// Glyphs sit evenly in their cells: between neighbouring letters of the
+// title's words the blank columns vary by at most 4.
+TEST(FontSheet, LettersOfTheTitleAreEvenlySpaced) {
+    ASSERT_EQ(font().size(), font_image_size);
+    auto ink_column = [](char c, bool rightmost) {
+        int found = -1;
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 24; ++y)
+                if (glyph(c)[y * font_width + x] != 0) {
+                    if (rightmost || found < 0) found = x;
+                    break;
+                }
+        return found;
+    };
+    int smallest = 16, largest = 0;
+    for (std::string word : {"ORVA", "KESTO", "LIRU", "present", "you", "the", "first", "demo", "they", "made",
+                             "together", "on", "PC", "What", "more", "boring", "than", "TALU", "VERN"})
+        for (size_t i = 0; i + 1 < word.size(); ++i) {
+            int gap = 16 + ink_column(word[i + 1], false) - ink_column(word[i], true) - 1;
+            smallest = std::min(smallest, gap);
+            largest = std::max(largest, gap);
+        }
+    EXPECT_GE(smallest, 1) << "letters touch";
+    EXPECT_LE(largest - smallest, 4) << "gaps from " << smallest << " to " << largest << " columns";
 }
 
 // Letters sit on a common baseline: no ink below it in "A" to "Z" except

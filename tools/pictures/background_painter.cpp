@@ -25,14 +25,14 @@ struct Layer {
 
 Layer make_layer() { return {std::vector<double>(W * H, 0.0), std::vector<double>(W * H, 0.0)}; }
 
-// Open water: brighter under the surface, darker towards the floor, with a
-// slow cloudiness so no stretch of it is flat.
+// Open water: bright under the surface, falling off with depth (light is
+// absorbed on its way down) to dark water over the floor, with a slow
+// cloudiness so no stretch of it is flat.
 double water_tone(double x, double y) {
-    double v = y / (H - 1.0);
-    double tone = 0.66 - 0.30 * v;
-    tone += (fractal_noise(x / 210.0, y / 150.0, 11, 3, 0.5) - 0.5) * 0.10;
+    double tone = 0.07 + 0.50 * std::exp(-y / 140.0);
+    tone += (fractal_noise(x / 210.0, y / 150.0, 11, 3, 0.5) - 0.5) * 0.08;
     // Drifting veils of silt, stretched along the current.
-    tone += (fractal_noise(x / 120.0, y / 28.0, 13, 3, 0.55) - 0.5) * 0.07;
+    tone += (fractal_noise(x / 120.0, y / 28.0, 13, 3, 0.55) - 0.5) * 0.05;
     return tone;
 }
 
@@ -53,7 +53,7 @@ double shaft_light(double x, double y) {
     double fine = fractal_noise_1d(a * 13.0 + 7.0, 22, 2, 0.5);
     double shaft = 0.7 * smoothstep(0.45, 0.78, n) + 0.35 * smoothstep(0.5, 0.85, fine);
     double along = 0.55 + 0.45 * fractal_noise(a * 9.0, y / 130.0, 23, 2, 0.5);
-    double falloff = 0.22 + 0.78 * std::exp(-y / 190.0);
+    double falloff = 0.12 + 0.88 * std::exp(-y / 160.0);
     return shaft * along * falloff;
 }
 
@@ -125,13 +125,13 @@ void paint_water(std::vector<double>& light) {
                 double sx = x / 44.0 + 0.8 * fractal_noise(x / 120.0, y / 40.0, 31, 2, 0.5);
                 double sy = (y + 4.0) / 11.0 + 0.3 * value_noise(x / 60.0, y / 20.0, 32);
                 double net = caustic_net(sx, sy * 1.3, 33, 0.22);
-                tone += std::pow(s, 1.7) * (0.05 + 0.19 * net) + std::pow(s, 4.0) * 0.05;
+                tone += std::pow(s, 1.7) * (0.06 + 0.26 * net) + std::pow(s, 4.0) * 0.08;
             }
             // A broad glow where the light comes through.
             double gx = (x - 230.0) / 300.0;
             double gy = y / 260.0;
-            tone += 0.07 * std::exp(-(gx * gx + gy * gy));
-            tone += 0.28 * shaft_light(x, y);
+            tone += 0.08 * std::exp(-(gx * gx + gy * gy));
+            tone += 0.30 * shaft_light(x, y);
             light[y * W + x] = tone;
         }
     }
@@ -163,17 +163,19 @@ void paint_rocks(std::vector<double>& light, const RockRange& range) {
             double inside = y - sky;
             double c = clamp01(inside + 0.5);
             if (c <= 0.0) continue;
-            double tone = 0.30;
-            tone += (fractal_noise(x / 34.0, y / 26.0, range.seed + 3, 5, 0.55) - 0.5) * 0.30;
+            // Dark against the lit water behind, so the ranges stand as
+            // silhouettes; the haze lifts the far ones towards the water.
+            double tone = 0.08;
+            tone += (fractal_noise(x / 34.0, y / 26.0, range.seed + 3, 5, 0.55) - 0.5) * 0.14;
             // Layered stone with a few dark veins.
-            tone += 0.04 * std::sin(y / 5.0 + 6.0 * fractal_noise(x / 60.0, y / 40.0, range.seed + 4, 2, 0.5));
+            tone += 0.025 * std::sin(y / 5.0 + 6.0 * fractal_noise(x / 60.0, y / 40.0, range.seed + 4, 2, 0.5));
             double vein = 1.0 - std::fabs(2.0 * fractal_noise(x / 22.0, y / 16.0, range.seed + 5, 3, 0.5) - 1.0);
-            tone -= 0.11 * std::pow(vein, 10.0);
+            tone -= 0.05 * std::pow(vein, 10.0);
             // Light from above catches the tops; faces turned to the light
             // (skyline falling to the right) are a little brighter.
-            tone += 0.22 * std::exp(-inside / 8.0) + 0.10 * std::exp(-inside / 55.0);
-            tone += 0.05 * std::clamp(slope * 0.15, -1.0, 1.0);
-            tone += 0.10 * caustic_net(x / 23.0, y / 15.0, range.seed + 7, 0.1) * std::exp(-inside / 40.0);
+            tone += 0.20 * std::exp(-inside / 6.0) + 0.06 * std::exp(-inside / 50.0);
+            tone += 0.03 * std::clamp(slope * 0.15, -1.0, 1.0);
+            tone += 0.09 * caustic_net(x / 23.0, y / 15.0, range.seed + 7, 0.1) * std::exp(-inside / 40.0);
             int i = y * W + x;
             layer.cover[i] = c;
             layer.tone[i] = tone;
@@ -205,13 +207,14 @@ void paint_floor(std::vector<double>& light) {
                                      4.0 * fractal_noise(gx / 40.0, gz / 15.0, 81, 2, 0.5));
             double net = 0.6 * caustic_net(gx / 11.0, gz / 5.0, 83, 0.11) +
                          0.4 * caustic_net(gx / 7.3 + 3.1, gz / 3.6, 84, 0.11);
-            double tone = 0.43 + 0.05 * ripple + 0.17 * net;
-            tone += (fractal_noise(gx / 9.0, gz / 4.0, 85, 3, 0.5) - 0.5) * 0.12;
-            tone += (hash_unit(x, y, 87) - 0.5) * 0.06;
+            // Dark sand; the caustics are what light reaches the floor.
+            double tone = 0.09 + 0.03 * ripple + 0.24 * net;
+            tone += (fractal_noise(gx / 9.0, gz / 4.0, 85, 3, 0.5) - 0.5) * 0.07;
+            tone += (hash_unit(x, y, 87) - 0.5) * 0.04;
             // Pebbles: small dark spots scattered on the sand.
             CellDistances pebble = cell_noise(gx / 3.0, gz / 1.4, 89);
             if (hash_unit(static_cast<int32_t>(std::floor(gx / 3.0)), static_cast<int32_t>(std::floor(gz / 1.4)), 90) < 0.25)
-                tone -= 0.10 * (1.0 - smoothstep(0.12, 0.22, pebble.nearest));
+                tone -= 0.06 * (1.0 - smoothstep(0.12, 0.22, pebble.nearest));
             int i = y * W + x;
             layer.cover[i] = c;
             // Far sand fades into the water.
@@ -260,8 +263,8 @@ void paint_weed(Layer& layer, Random& random, double x0, double y0, double heigh
             stamp_disc(layer, x, y, r, [&](double dx, double dy, double rr) {
                 double across = (dx * nx + dy * ny) / (rr + 0.5);
                 double rib = 1.0 - std::fabs(across);
-                return 0.20 + 0.06 * t - 0.05 * rib * rib * rib + 0.15 * clamp01(across * lit_side) +
-                       0.05 * std::fabs(turn) * 0.5;
+                return 0.05 + 0.05 * t - 0.03 * rib * rib * rib + 0.12 * clamp01(across * lit_side) +
+                       0.03 * std::fabs(turn);
             });
         }
     }
@@ -272,11 +275,11 @@ void paint_branch(Layer& layer, Random& random, double x, double y, double angle
     double xb = x + std::sin(angle) * length;
     double yb = y - std::cos(angle) * length;
     double rb = radius * 0.72;
-    stamp_segment(layer, x, y, radius, xb, yb, rb, 0.22, 0.2, seed);
+    stamp_segment(layer, x, y, radius, xb, yb, rb, 0.08, 0.16, seed);
     if (depth == 0) {
         // Polyp tips catch the light.
         stamp_disc(layer, xb, yb, rb + 0.6, [](double dx, double dy, double r) {
-            return 0.36 + 0.15 * clamp01((-dx - dy) / (r + 0.5));
+            return 0.22 + 0.15 * clamp01((-dx - dy) / (r + 0.5));
         });
         return;
     }
@@ -302,7 +305,7 @@ void paint_sea_fan(Layer& layer, Random& random, double x, double y, double size
             double a = angle * (0.55 + 0.45 * u) + wob * u * u;
             double qx = x + std::sin(a) * u * length;
             double qy = y - std::cos(a) * u * length;
-            stamp_segment(layer, px, py, mix(1.4, 0.6, u - 0.1), qx, qy, mix(1.4, 0.6, u), 0.24, 0.12, seed);
+            stamp_segment(layer, px, py, mix(1.4, 0.6, u - 0.1), qx, qy, mix(1.4, 0.6, u), 0.09, 0.12, seed);
             px = qx;
             py = qy;
         }
@@ -315,7 +318,7 @@ void paint_sea_fan(Layer& layer, Random& random, double x, double y, double size
             double rr = u * size * (1.0 - 0.25 * std::fabs(a)) * 0.92;
             double qx = x + std::sin(a * (0.55 + 0.45 * u)) * rr;
             double qy = y - std::cos(a * (0.55 + 0.45 * u)) * rr;
-            if (k > 0) stamp_segment(layer, prev_x, prev_y, 0.45, qx, qy, 0.45, 0.26, 0.08, seed);
+            if (k > 0) stamp_segment(layer, prev_x, prev_y, 0.45, qx, qy, 0.45, 0.10, 0.07, seed);
             prev_x = qx;
             prev_y = qy;
         }
@@ -334,7 +337,7 @@ void paint_mound(Layer& layer, double cx, double cy, double rx, double ry, uint3
             if (c <= 0.0) continue;
             double groove = std::sin(9.0 * (nx + 0.6 * fractal_noise(nx * 2.5, ny * 2.5, seed, 3, 0.5)) +
                                      7.0 * ny * ny);
-            double tone = 0.27 + 0.06 * groove + 0.16 * clamp01(-nx * 0.6 - ny * 0.8) - 0.10 * clamp01(d - 0.75);
+            double tone = 0.10 + 0.04 * groove + 0.14 * clamp01(-nx * 0.6 - ny * 0.8) - 0.06 * clamp01(d - 0.75);
             int i = y * W + x;
             if (c >= layer.cover[i]) layer.tone[i] = tone;
             layer.cover[i] = std::max(layer.cover[i], c);
@@ -378,7 +381,7 @@ void paint_life(std::vector<double>& light) {
                 double u = k / 4.0;
                 double r = size * 0.42 * std::sqrt(std::max(0.0, 1.0 - u * u)) + 0.2;
                 stamp_disc(layer, cx + u * size, cy + u * size * tilt, r, [](double, double dy, double rr) {
-                    return 0.30 - 0.1 * clamp01(dy / (rr + 0.5));
+                    return 0.10 - 0.05 * clamp01(dy / (rr + 0.5));
                 });
             }
             // Tail fin.
@@ -460,7 +463,7 @@ void paint_foreground(std::vector<double>& light) {
     for (int k = 0; k < 1600; ++k) {
         double x = random_range(random, 0.0, W);
         double y = random_range(random, 0.0, H);
-        double amp = random_range(random, 0.03, 0.14) * (1.2 - 0.6 * y / H);
+        double amp = random_range(random, 0.03, 0.12) * (1.3 - 0.9 * y / H);
         double s2 = random_range(random, 0.25, 1.1);
         for (int py = std::max(0, static_cast<int>(y) - 2); py <= std::min(H - 1, static_cast<int>(y) + 2); ++py) {
             for (int px = std::max(0, static_cast<int>(x) - 2); px <= std::min(W - 1, static_cast<int>(x) + 2); ++px) {
@@ -488,8 +491,9 @@ std::vector<double> paint_underwater_light() {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             light[y * W + x] += (fractal_noise(x / 3.0, y / 3.0, 97, 2, 0.5) - 0.5) * 0.04;
-    // Keep clear of pure black and white, where the fish would vanish.
-    for (double& v : light) v = 0.04 + 0.93 * clamp01(v);
+    // Keep clear of pure black and white, where the fish would vanish: the
+    // darkest tone lands on entry 19 of the ramp.
+    for (double& v : light) v = 0.15 + 0.82 * clamp01(v);
     return light;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The 320x120 font sheet: 100 cells of 16x24 pixels, 20 to a row; cell
 // c - 32 holds the glyph of character code c.  0 is transparent; ink lies
-// in 1..126, brightest in the middle of the strokes (the title turns a
+// in 114..126, nearly even so that a letter fades as a whole (the title turns a
 // pixel p into 127 - p, so 127 would vanish).
 #include <cstdint>
 #include <string>

@@ -18,7 +18,7 @@
 #include "tools/pictures/title_preview.h"
 
 #ifndef TALUVERN_DEFAULT_FONT
-#define TALUVERN_DEFAULT_FONT "DejaVuSans-Bold.ttf"
+#define TALUVERN_DEFAULT_FONT "DejaVuSansMono-Bold.ttf"
 #endif
 
 namespace {

@@ -1,5 +1,6 @@
 #include "tools/pictures/picture_palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,22 +19,33 @@ void set_entry(uint8_t* palette, int index, double red, double green_blue) {
     palette[index * 3 + 2] = dac_value(green_blue);
 }
 
+double smoothstep(double edge0, double edge1, double t) {
+    double u = std::clamp((t - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return u * u * (3.0 - 2.0 * u);
+}
+
 }  // namespace
 
 void make_picture_palette(uint8_t palette[palette_bytes]) {
     for (int i = 0; i < 128; ++i) {
         double t = i / 127.0;
-        // Water: green and blue come up early and stay ahead of red, which
-        // only catches up in the highlights, so the mid tones read as clear
-        // cyan water and the top end washes out to white.
-        double cyan = std::pow(t, 0.82);
-        double red = std::pow(t, 2.1) * 0.92 + std::pow(t, 12.0) * 0.08;
+        // Water: green and blue come up slowly, so the lower half of the
+        // ramp is deep, dark water (the shade rule sees a brightness of
+        // about 0.15 to 0.5 there); red stays far behind and only catches
+        // up in the highlights, which wash out to white.
+        double cyan = std::pow(t, 1.45);
+        double red = std::pow(t, 2.6) * 0.9 + std::pow(t, 12.0) * 0.1;
         set_entry(palette, i, red, cyan);
-        // Fish: red rises fast from black into a deep, warm red, green and
-        // blue follow late, so the body glows red and its hot spots go pink
-        // to white.
-        double warm = 1.0 - (1.0 - t) * (1.0 - t) * (1.0 - 0.35 * t);
-        double pale = std::pow(t, 2.6);
-        set_entry(palette, 128 + i, warm, pale);
+        // Fish: red rises from black into a deep red and climbs fastest
+        // through the upper middle, where most lit fish pixels lie (entries
+        // 200 to 240), so the light rings show as bright red against darker
+        // flesh.  Green and blue follow slowly and stay below half almost
+        // to the top, so the lit fish glows red to salmon rather than white;
+        // they rise to white over the last entries at two DAC steps an
+        // entry, the steepest smooth ramp.
+        double warm = 0.55 * (1.0 - (1.0 - t) * (1.0 - t)) + 0.45 * smoothstep(0.45, 0.9, t);
+        double late = 0.62 * t * t;
+        double top = 1.0 - 2.0 * (127 - i) / 63.0;
+        set_entry(palette, 128 + i, warm, std::max(late, top));
     }
 }
