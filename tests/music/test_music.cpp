@@ -202,6 +202,29 @@ TEST(MusicPlayback, RendersWithoutClippingSilenceOrOffsetAndEnds) {
     EXPECT_GT(tail_rms, 0.003) << "the last 10 s are (nearly) silent";
 }
 
+// The song fades out instead of stopping: over the eight one-second stretches
+// before its last second, no stretch is more than 1 dB louder than the one
+// before, and the last is at least 20 dB below the first.
+TEST(MusicPlayback, EndsWithAFadeOfEightSecondsOrMore) {
+    const SongRender& song = rendered_song();
+    const size_t frames = song.frames.size() / 2;
+    ASSERT_GE(frames, static_cast<size_t>(9 * render_rate));
+    double level[8];
+    for (int i = 0; i < 8; ++i) {
+        const size_t first = frames - static_cast<size_t>(9 - i) * render_rate;
+        double energy = 0.0;
+        for (size_t f = first; f < first + render_rate; ++f) {
+            const double mono = 0.5 * (song.frames[2 * f] + song.frames[2 * f + 1]);
+            energy += mono * mono;
+        }
+        level[i] = 10.0 * std::log10(energy / render_rate + 1e-20);
+        if (i > 0) {
+            EXPECT_LE(level[i], level[i - 1] + 1.0) << "second " << i << " of the last eight";
+        }
+    }
+    EXPECT_GE(level[0] - level[7], 20.0) << "from " << level[0] << " dB to " << level[7] << " dB";
+}
+
 // Energy at one frequency in a Hann-windowed stretch of the mono mix (Goertzel).
 double tone_energy(const SongRender& song, size_t first, size_t count, double frequency) {
     const double coefficient = 2.0 * std::cos(2.0 * std::numbers::pi * frequency / render_rate);

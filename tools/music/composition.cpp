@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "synth.h"
@@ -12,7 +14,8 @@
 //   bars 32-47  main theme: bell melody with echo over Dm Bb F C, kick and hat
 //   bars 48-63  bridge: Gm Am Bb C, no kick, open and higher, more bubbles
 //   bars 64-79  theme again, varied, turning to Dm Bb Gm A
-//   bars 80-90  outro: layers drop away and the last D minor fades
+//   bars 80-90  outro: layers drop away and the last D minor fades, and
+//               over the last four bars everything fades out
 
 namespace {
 
@@ -37,6 +40,7 @@ constexpr int bars_per_pattern = 4;
 constexpr int song_bars = 91;
 constexpr uint8_t key_off = 97;
 constexpr uint8_t set_panning = 0x08;
+constexpr uint8_t set_global_volume = 0x10;  // Gxx, 0..64
 
 struct Chord {
     std::array<int, 3> pitch_classes;  // root first
@@ -139,7 +143,7 @@ std::vector<BarPlan> plan_song() {
         p.pad_volume = 18 + bar / 2;
         if (bar >= 4) {
             p.bass = BassStyle::held;
-            p.bass_volume = 30 + bar / 3;
+            p.bass_volume = 36 + bar / 3;
         }
         p.bubbles = bar % 3 == 0 ? 2 : 1;
         if (bar >= 12) {
@@ -148,7 +152,7 @@ std::vector<BarPlan> plan_song() {
         }
         if (bar >= 20) {
             p.hat = bar < 28 ? HatStyle::sparse : HatStyle::offbeats;
-            p.hat_volume = bar < 28 ? 10 : 14;
+            p.hat_volume = bar < 28 ? 14 : 20;
         }
     }
     set_phrase(plan, 8, intro_a, 26);
@@ -167,13 +171,13 @@ std::vector<BarPlan> plan_song() {
         p.chord = cycle[bar % 4];
         p.pad_volume = 32;
         p.bass = BassStyle::moving;
-        p.bass_volume = 44;
+        p.bass_volume = 52;
         p.arp = ArpStyle::sixteenths;
         p.arp_volume = 26;
         p.kick = KickStyle::half_notes;
         p.kick_volume = 44;
         p.hat = HatStyle::offbeats;
-        p.hat_volume = 22;
+        p.hat_volume = 32;
         p.bubbles = bar % 2;
     }
     set_phrase(plan, 32, theme_1, 44);
@@ -186,11 +190,11 @@ std::vector<BarPlan> plan_song() {
         BarPlan& p = plan[static_cast<size_t>(bar)];
         p.pad_volume = 36;
         p.bass = BassStyle::held;
-        p.bass_volume = 38;
+        p.bass_volume = 46;
         p.arp = ArpStyle::eighths;
         p.arp_volume = 16;
         p.hat = bar < 60 ? HatStyle::sparse : HatStyle::offbeats;
-        p.hat_volume = bar < 60 ? 11 : 15;
+        p.hat_volume = bar < 60 ? 16 : 22;
         p.bubbles = 2 + bar % 2;
         if (bar >= 60) {
             p.kick = bar == 63 ? KickStyle::build : KickStyle::downbeat;
@@ -212,13 +216,13 @@ std::vector<BarPlan> plan_song() {
         p.chord = bar < 72 ? first[bar % 4] : second[bar % 4];
         p.pad_volume = 34;
         p.bass = BassStyle::moving;
-        p.bass_volume = 46;
+        p.bass_volume = 54;
         p.arp = ArpStyle::sixteenths;
         p.arp_volume = 30;
         p.kick = KickStyle::half_notes;
         p.kick_volume = 46;
         p.hat = HatStyle::sixteenths;
-        p.hat_volume = 22;
+        p.hat_volume = 32;
         p.bubbles = 1;
     }
     set_phrase(plan, 64, theme_1_varied, 46);
@@ -235,7 +239,7 @@ std::vector<BarPlan> plan_song() {
         if (bar < 90) {
             p.pad_volume = 34 - (bar - 80);
             p.bass = BassStyle::held;
-            p.bass_volume = 40 - (bar - 80);
+            p.bass_volume = 48 - (bar - 80);
         }
         if (bar < 88) {
             p.arp = bar < 84 ? ArpStyle::sixteenths : ArpStyle::eighths;
@@ -243,7 +247,7 @@ std::vector<BarPlan> plan_song() {
         }
         if (bar < 84) {
             p.hat = HatStyle::sparse;
-            p.hat_volume = 10;
+            p.hat_volume = 14;
         }
         p.bubbles = bar < 90 ? 1 : 2;
     }
@@ -461,6 +465,21 @@ void write_bubbles(XmModule& score, const std::vector<BarPlan>& plan, Prng& prng
     }
 }
 
+// The ending: the global volume falls by 30 dB over the last four bars
+// (9.3 s), evenly in decibels, so that the song fades out rather than
+// stops.  It rides on the kick's channel, silent in the outro.
+void write_fade(XmModule& score) {
+    const int fade_rows = 4 * rows_per_bar;
+    const int first_row = song_bars * rows_per_bar - fade_rows;
+    for (int r = 0; r < fade_rows; r += 2) {
+        const double decibels = -30.0 * (r + 2) / fade_rows;
+        XmCell* cell = cell_at(score, first_row + r, kick_channel);
+        if (!cell || cell->note != 0 || cell->effect != 0) throw std::logic_error("the fade needs the kick's channel free");
+        cell->effect = set_global_volume;
+        cell->param = static_cast<uint8_t>(std::lround(64.0 * std::pow(10.0, decibels / 20.0)));
+    }
+}
+
 std::vector<XmInstrument> make_instruments(Prng& prng) {
     std::vector<XmInstrument> instruments(7);
 
@@ -532,5 +551,6 @@ XmModule compose_talu() {
     write_lead(module, plan);
     write_drums(module, plan);
     write_bubbles(module, plan, prng);
+    write_fade(module);
     return module;
 }

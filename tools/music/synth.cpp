@@ -94,12 +94,14 @@ XmSample make_pad_sample(Prng& prng) {
     // A 2-second loop: every frequency a multiple of 0.5 Hz, so all repeat.
     // The three saws beat against each other at 0.5 to 1.5 Hz (the chorus).
     const int loop_frames = 2 * static_cast<int>(synth_rate);
+    // The saws are rolled off early so that the pad fills the low end
+    // without clouding the low mids that the melody lives in.
     const double voices[3] = {220.0, 220.5, 221.5};
     std::vector<Partial> partials;
     for (double voice : voices)
         for (int h = 1; h * voice < 4500.0; ++h)
-            partials.push_back({h * voice, soft_lowpass(h * voice, 900.0) / h, 2.0 * pi * prng_uniform(prng)});
-    partials.push_back({110.0, 0.9, 0.0});  // sub-octave warmth
+            partials.push_back({h * voice, soft_lowpass(h * voice, 440.0) / h, 2.0 * pi * prng_uniform(prng)});
+    partials.push_back({110.0, 1.4, 0.0});  // sub-octave warmth
     return finish_looped_tone(partials, loop_frames, 220.5);
 }
 
@@ -110,10 +112,11 @@ XmSample make_bass_sample() {
 }
 
 XmSample make_pluck_sample(Prng& prng) {
-    // 0.1-second loop of a 440 Hz tone: 44 whole cycles.
-    const double amplitudes[6] = {1.0, 0.35, 0.22, 0.1, 0.06, 0.03};
+    // 0.1-second loop of a 440 Hz tone: 44 whole cycles.  The upper
+    // partials (2 to 6 kHz on the arpeggio's notes) give it its glassy air.
+    const double amplitudes[12] = {1.0, 0.4, 0.3, 0.35, 0.4, 0.4, 0.36, 0.3, 0.25, 0.2, 0.14, 0.1};
     std::vector<Partial> partials;
-    for (int h = 1; h <= 6; ++h) partials.push_back({440.0 * h, amplitudes[h - 1], 2.0 * pi * prng_uniform(prng)});
+    for (int h = 1; h <= 12; ++h) partials.push_back({440.0 * h, amplitudes[h - 1], 2.0 * pi * prng_uniform(prng)});
     return finish_looped_tone(partials, static_cast<int>(synth_rate / 10), 440.0);
 }
 
@@ -124,7 +127,8 @@ XmSample make_bell_sample() {
         double decay;  // seconds to fall by 1/e
     };
     const BellPartial partials[] = {
-        {1.0, 1.0, 0.9}, {2.0, 0.32, 0.55}, {3.01, 0.12, 0.35}, {4.17, 0.09, 0.22}, {5.43, 0.05, 0.15}, {6.79, 0.025, 0.1},
+        {1.0, 1.0, 0.9},    {2.0, 0.4, 0.6},     {3.01, 0.3, 0.45},  {4.17, 0.3, 0.35},
+        {5.43, 0.24, 0.28}, {6.79, 0.18, 0.22},  {8.21, 0.12, 0.18}, {9.9, 0.08, 0.14},
     };
     const double fundamental = 523.2511;  // C5
     const int frames = static_cast<int>(2.4 * synth_rate);
@@ -185,9 +189,10 @@ XmSample make_hat_sample(Prng& prng) {
     for (int n = 0; n < frames; ++n) {
         const double t = n / rate;
         const double input = prng_uniform(prng);
-        // Two first differences: a steep high-pass; then a gentle top cut.
+        // A first difference and half of a second: a high-pass that keeps
+        // some of the 2 to 6 kHz sizzle; then a gentle top cut.
         const double high = input - previous_input;
-        const double band = high - previous_high;
+        const double band = high - 0.5 * previous_high;
         previous_input = input;
         previous_high = high;
         smooth = smooth_pole * smooth + (1.0 - smooth_pole) * band;
