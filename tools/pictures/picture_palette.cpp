@@ -36,15 +36,14 @@ void make_picture_palette(uint8_t palette[palette_bytes]) {
         double cyan = std::pow(t, 1.45);
         double red = std::pow(t, 2.6) * 0.9 + std::pow(t, 12.0) * 0.1;
         set_entry(palette, i, red, cyan);
-        // Fish: red rises from black into a deep red and climbs fastest
-        // through the upper middle, where most lit fish pixels lie (entries
-        // 200 to 240), so the light rings show as bright red against darker
-        // flesh.  Green and blue follow slowly and stay below half almost
-        // to the top, so the lit fish glows red to salmon rather than white;
-        // they rise to white over the last entries at two DAC steps an
-        // entry, the steepest smooth ramp.
-        double warm = 0.55 * (1.0 - (1.0 - t) * (1.0 - t)) + 0.45 * smoothstep(0.45, 0.9, t);
-        double late = 0.62 * t * t;
+        // Fish: red rises from black into a strong red by the middle (where
+        // the title's letters and most lit fish pixels lie) and on to full
+        // red.  Green and blue follow late and stay below half almost to
+        // the top, so the lit fish glows red, its light rings salmon,
+        // rather than white; they rise to white over the last entries at
+        // two DAC steps an entry, the steepest smooth ramp.
+        double warm = 0.75 * (1.0 - (1.0 - t) * (1.0 - t)) + 0.25 * smoothstep(0.4, 0.95, t);
+        double late = 0.5 * std::pow(t, 2.5);
         double top = 1.0 - 2.0 * (127 - i) / 63.0;
         set_entry(palette, 128 + i, warm, std::max(late, top));
     }
