@@ -182,7 +182,9 @@ TEST_F(PipelineTest, LongRunShowsTheSameScreensAsBefore)
     // The fish swims in from the left and now and then beyond the camera's
     // reach, but it is on the screen most of the time.
     EXPECT_GT(frames_with_fish, frames * 2 / 3);
-    EXPECT_EQ(0x298632a6bf1b6193ull, hash.value) << std::hex << "hash 0x" << hash.value;
+    // The screens depend on the committed pictures too: a remade picture
+    // changes this value.
+    EXPECT_EQ(0xddcd1841faa98dd0ull, hash.value) << std::hex << "hash 0x" << hash.value;
 }
 
 TEST_F(PipelineTest, FreshStartRepeatsTheSameScreens)
