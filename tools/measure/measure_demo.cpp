@@ -27,15 +27,24 @@
 #include <vector>
 
 #include "assets/packed_image.h"
-#include "capture/frame_files.h"
-#include "capture/frame_to_rgb.h"
+#include "assets/palette.h"
+#include "tools/pictures/png_writer.h"
 
 namespace {
 
+constexpr int frame_width = 320;
+constexpr int frame_height = 200;
 constexpr int frame_pixels = frame_width * frame_height;
 constexpr int fish_first_index = 128;   // the red half of the palette
 constexpr int near_white_green = 200;   // shown 8-bit green at and above which a fish pixel is near white
 constexpr double burnt_frame_share = 0.30;
+
+// The capture's name for a frame: DIR/screen_NNNNN.raw, counted from 0.
+std::string frame_file_name(const std::string& directory, int64_t present) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/screen_%05lld.raw", static_cast<long long>(present));
+    return directory + name;
+}
 
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -90,7 +99,7 @@ bool measure_frames(const std::string& directory, const std::string& contact_she
     int64_t frames = 0, frames_with_fish = 0, burnt_frames = 0;
     std::vector<uint8_t> screen;
     for (;; ++frames) {
-        std::string path = frame_file_name(directory, frames, "raw");
+        std::string path = frame_file_name(directory, frames);
         if (!read_file(path, screen)) break;
         if (screen.size() != frame_pixels) {
             std::fprintf(stderr, "measure_demo: %s is not a 320x200 frame\n", path.c_str());
@@ -135,23 +144,24 @@ bool measure_frames(const std::string& directory, const std::string& contact_she
     report("fish index spread, 90th - 10th percentile", p90 - p10, "%6.0f", p90 - p10 >= 50, "at least 50");
 
     if (!contact_sheet.empty()) {
-        // 24 frames evenly over the run, each 320x240 as the capture shows it.
+        // 24 frames evenly over the run, each stretched to 320x240 (4:3) as
+        // the screen showed it, by repeating rows.
         constexpr int columns = 6, rows = 4;
-        const int cell_width = rgb_frame_width(1), cell_height = rgb_frame_height(1);
+        constexpr int cell_width = frame_width, cell_height = frame_height * 6 / 5;
         const int width = columns * cell_width, height = rows * cell_height;
         std::vector<uint8_t> sheet(static_cast<size_t>(width) * height * 3);
-        std::vector<uint8_t> rgb(rgb_frame_size(1));
         for (int k = 0; k < columns * rows; ++k) {
             int64_t present = (2 * k + 1) * frames / (2 * columns * rows);
-            if (!read_file(frame_file_name(directory, present, "raw"), screen)) return false;
-            frame_to_rgb(screen.data(), palette.data(), 1, rgb.data());
-            for (int y = 0; y < cell_height; ++y)
-                std::memcpy(&sheet[(static_cast<size_t>((k / columns) * cell_height + y) * width + (k % columns) * cell_width) * 3],
-                            &rgb[static_cast<size_t>(y) * cell_width * 3], static_cast<size_t>(cell_width) * 3);
+            if (!read_file(frame_file_name(directory, present), screen) || screen.size() != frame_pixels) return false;
+            for (int y = 0; y < cell_height; ++y) {
+                const uint8_t* row = &screen[static_cast<size_t>(y * frame_height / cell_height) * frame_width];
+                uint8_t* out = &sheet[(static_cast<size_t>((k / columns) * cell_height + y) * width + (k % columns) * cell_width) * 3];
+                for (int x = 0; x < cell_width; ++x)
+                    for (int c = 0; c < 3; ++c) out[x * 3 + c] = widen_dac_value(palette[row[x] * 3 + c]);
+            }
         }
-        std::string error;
-        if (!write_png_file(contact_sheet, sheet.data(), width, height, error)) {
-            std::fprintf(stderr, "measure_demo: %s\n", error.c_str());
+        if (!write_rgb_png(contact_sheet, sheet, width, height)) {
+            std::fprintf(stderr, "measure_demo: cannot write %s\n", contact_sheet.c_str());
             return false;
         }
         std::printf("contact sheet: %s\n", contact_sheet.c_str());
