@@ -24,10 +24,11 @@ struct Moment {
     int phase;  // 1055 (entering at the bottom) down to 1
 };
 
-// Every line once, at a moment of its fade: level 96, 200 and 300 on the
-// way in, full strength, then 300, 160 and 60 on the way out.
+// Every line once, at a moment of its fade: level 160, 240 and 320 on the
+// way in (letters show from about level 115), full strength, then 320, 240
+// and 160 on the way out.
 const Moment moments[preview_columns * preview_rows] = {
-    {0, 960}, {1, 856}, {2, 756}, {3, 600}, {4, 528}, {5, 450}, {6, 300}, {7, 160}, {8, 60},
+    {0, 896}, {1, 816}, {2, 736}, {3, 600}, {4, 528}, {5, 450}, {6, 320}, {7, 240}, {8, 160},
 };
 
 }  // namespace
