@@ -14,6 +14,7 @@
 #include "flow/end_signals.h"
 #include "flow/error_line.h"
 #include "flow/music.h"
+#include "flow/music_choice.h"
 
 namespace {
 
@@ -27,18 +28,6 @@ void catch_signals() {
     catch_end_signals(on_signal, false);
     // A writer sees EPIPE and reports it instead.
     signal(SIGPIPE, SIG_IGN);
-}
-
-// The player falls back on its built-in song when the named file is missing;
-// a file asked for by name must exist.
-bool music_readable(const std::string& path, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot read music file '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    std::fclose(file);
-    return true;
 }
 
 }  // namespace
@@ -58,11 +47,10 @@ int main(int argc, char** argv) {
             break;
     }
     if (!options.music_file.empty()) {
-        if (!music_readable(options.music_file, error)) {
+        if (!choose_music_file(options.music_file.c_str(), error)) {  // options outlives the run
             complain(error);
             return 1;
         }
-        music_file_name = options.music_file.c_str();  // options outlives the run
     }
 
     catch_signals();

@@ -1,6 +1,9 @@
 #include "capture/capture_options.h"
 
 #include <cstring>
+#include <utility>
+
+#include "flow/command_line.h"
 
 namespace {
 
@@ -48,6 +51,12 @@ bool parse_seconds(const std::string& text, int frame_rate, int64_t& presents) {
     return true;
 }
 
+const char* option_name(const option* long_options, int code) {
+    for (const option* o = long_options; o->name != nullptr; ++o)
+        if (o->val == code) return o->name;
+    return "?";
+}
+
 }  // namespace
 
 CaptureOptions default_capture_options() {
@@ -62,90 +71,69 @@ CaptureOptions default_capture_options() {
 OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOptions& options,
                                     std::string& error) {
     options = default_capture_options();
+    enum Code { fps = 256, frames, seconds, raw, png, scale, wav, video, music, no_title };
+    static const option long_options[] = {
+        {"help", no_argument, nullptr, 'h'},          {"fps", required_argument, nullptr, fps},
+        {"frames", required_argument, nullptr, frames}, {"seconds", required_argument, nullptr, seconds},
+        {"raw", required_argument, nullptr, raw},      {"png", required_argument, nullptr, png},
+        {"scale", required_argument, nullptr, scale},  {"wav", required_argument, nullptr, wav},
+        {"video", required_argument, nullptr, video},  {"music", required_argument, nullptr, music},
+        {"no-title", no_argument, nullptr, no_title},  {nullptr, 0, nullptr, 0},
+    };
+    bool help = false;
     bool have_frames = false;
-    std::string seconds_text;  // applied after the loop: it needs the final --fps
+    std::string seconds_text;  // applied at the end: it needs the final --fps
     bool have_seconds = false;
 
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") return OptionsResult::help;
-        if (argument.size() < 3 || argument.compare(0, 2, "--") != 0) {
-            error = "unexpected argument '" + argument + "'";
-            return OptionsResult::invalid;
+    error = read_command_line(argc, argv, "h", long_options, [&](int code, const char* text) -> std::string {
+        const std::string value = text != nullptr ? text : "";
+        int64_t number = 0;
+        switch (code) {
+            case 'h':
+                help = true;
+                return "";
+            case no_title:
+                options.no_title = true;
+                return "";
+            case fps:
+                if (!parse_count(value, max_frame_rate, number))
+                    return "--fps needs a whole number from 1 to " + std::to_string(max_frame_rate) + ", not '" +
+                           printable(value) + "'";
+                options.frame_rate = static_cast<int>(number);
+                return "";
+            case frames:
+                if (!parse_count(value, max_presents, options.present_limit))
+                    return "--frames needs a whole number from 1 to " + std::to_string(max_presents) + ", not '" +
+                           printable(value) + "'";
+                have_frames = true;
+                return "";
+            case seconds:
+                seconds_text = value;
+                have_seconds = true;
+                return "";
+            case scale:
+                if (!parse_count(value, max_png_scale, number))
+                    return "--scale needs a whole number from 1 to " + std::to_string(max_png_scale) + ", not '" +
+                           printable(value) + "'";
+                options.png_scale = static_cast<int>(number);
+                return "";
+            default:
+                break;
         }
-        std::string name = argument;
-        std::string value;
-        bool has_inline_value = false;
-        const size_t equals = argument.find('=');
-        if (equals != std::string::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-            has_inline_value = true;
+        static const std::pair<int, std::string CaptureOptions::*> files[] = {
+            {raw, &CaptureOptions::raw_directory}, {png, &CaptureOptions::png_directory},
+            {wav, &CaptureOptions::wav_file},      {video, &CaptureOptions::video_file},
+            {music, &CaptureOptions::music_file}};
+        for (const auto& [file_code, field] : files) {
+            if (file_code != code) continue;
+            if (value.empty()) return std::string("--") + option_name(long_options, code) + " needs a non-empty value";
+            options.*field = value;
         }
-
-        if (name == "--no-title") {
-            if (has_inline_value) {
-                error = "--no-title takes no value";
-                return OptionsResult::invalid;
-            }
-            options.no_title = true;
-            continue;
-        }
-
-        static const char* const valued[] = {"--fps",  "--frames", "--seconds", "--raw", "--png",
-                                              "--scale", "--wav",  "--video",   "--music"};
-        bool known = false;
-        for (const char* candidate : valued) known = known || name == candidate;
-        if (!known) {
-            error = "unknown option '" + name + "'";
-            return OptionsResult::invalid;
-        }
-        if (!has_inline_value) {
-            if (i + 1 >= argc) {
-                error = name + " needs a value";
-                return OptionsResult::invalid;
-            }
-            value = argv[++i];
-        }
-
-        if (name == "--fps") {
-            int64_t rate = 0;
-            if (!parse_count(value, max_frame_rate, rate)) {
-                error = "--fps needs a whole number from 1 to " + std::to_string(max_frame_rate) +
-                        ", not '" + value + "'";
-                return OptionsResult::invalid;
-            }
-            options.frame_rate = static_cast<int>(rate);
-        } else if (name == "--frames") {
-            if (!parse_count(value, max_presents, options.present_limit)) {
-                error = "--frames needs a whole number from 1 to " + std::to_string(max_presents) +
-                        ", not '" + value + "'";
-                return OptionsResult::invalid;
-            }
-            have_frames = true;
-        } else if (name == "--seconds") {
-            seconds_text = value;
-            have_seconds = true;
-        } else if (name == "--scale") {
-            int64_t scale = 0;
-            if (!parse_count(value, max_png_scale, scale)) {
-                error = "--scale needs a whole number from 1 to " + std::to_string(max_png_scale) +
-                        ", not '" + value + "'";
-                return OptionsResult::invalid;
-            }
-            options.png_scale = static_cast<int>(scale);
-        } else {
-            if (value.empty()) {
-                error = name + " needs a non-empty value";
-                return OptionsResult::invalid;
-            }
-            if (name == "--raw") options.raw_directory = value;
-            if (name == "--png") options.png_directory = value;
-            if (name == "--wav") options.wav_file = value;
-            if (name == "--video") options.video_file = value;
-            if (name == "--music") options.music_file = value;
-        }
-    }
+        return "";
+    });
+    // --help wins over anything after it; what stands before it must be readable.
+    if (help) return OptionsResult::help;
+    if (!error.empty()) return OptionsResult::invalid;
 
     if (have_frames && have_seconds) {
         error = "give --frames or --seconds, not both";
@@ -153,7 +141,7 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
     }
     if (have_seconds && !parse_seconds(seconds_text, options.frame_rate, options.present_limit)) {
         error = "--seconds needs a positive number of seconds (such as 90 or 2.5) giving 1 to " +
-                std::to_string(max_presents) + " frames, not '" + seconds_text + "'";
+                std::to_string(max_presents) + " frames, not '" + printable(seconds_text) + "'";
         return OptionsResult::invalid;
     }
     if (options.raw_directory.empty() && options.png_directory.empty() && options.wav_file.empty() &&

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "flow/platform.h"  // display_refresh_rate
+#include "flow/command_line.h"  // usage_status
+#include "flow/platform.h"      // display_refresh_rate
 
 inline constexpr int default_frame_rate = display_refresh_rate;
 inline constexpr int max_frame_rate = 1000;
@@ -33,13 +34,11 @@ enum class OptionsResult {
     invalid,  // `error` says why: print it and the usage, status 2
 };
 
-// Exit status for a command line that cannot be used.
-inline constexpr int usage_status = 2;
-
 CaptureOptions default_capture_options();
 
-// Reads argv[1..argc-1].  Options take their value as the next argument or
-// after '=' (--fps=60).  On `invalid`, `options` is unspecified.
+// Reads argv[1..argc-1] with read_command_line (getopt_long): options take
+// their value as the next argument or after '=' (--fps=60), and a unique
+// abbreviation stands for the whole name.  On `invalid`, `options` is unspecified.
 OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOptions& options,
                                     std::string& error);
 

@@ -1,5 +1,9 @@
 #include "flow/frame_loop.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "assets/packed_image.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
@@ -9,10 +13,25 @@
 #include "scene/mesh.h"
 #include "scene/render.h"
 #include "scene/waves.h"
+#include "flow/command_line.h"
+#include "flow/error_line.h"
 #include "flow/music.h"
 #include "flow/platform.h"
 #include "flow/screenshot.h"
 #include "flow/title.h"
+
+namespace {
+
+// Where "s" put the picture: the screenshot's name in the current folder,
+// as a full path (the bare name if the folder cannot be found out).
+std::string screenshot_full_path() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error) return screenshot_file_name;
+    return (folder / screenshot_file_name).string();
+}
+
+}  // namespace
 
 void run_animation() {
     scene_init();
@@ -32,5 +51,9 @@ void run_animation() {
 
     if (!key_waiting()) return;  // the song ended
     const int key = read_key();
-    if ((key | 0x20) == 0x73) save_screenshot();  // "s" or "S"
+    if ((key | 0x20) == 0x73) {  // "s" or "S"
+        save_screenshot();  // returns only when the picture was written
+        // On stderr: stdout stays the demo's own console text.
+        error_line("saved the picture as " + printable(screenshot_full_path()));
+    }
 }

@@ -6,10 +6,12 @@
 
 #include "flow/music.h"
 #include "flow/platform.h"
+#include "sdl/audio_output_sdl.h"
 
 namespace {
 
 SDL_AudioDeviceID output_device = 0;
+bool muted = false;
 constexpr Uint16 device_buffer_frames = 1024;  // about 23 ms at 44100 Hz
 // Ticks come every 15.6 ms and may be 30 ms late; the queue holds enough
 // for that on top of what the device asks for at once.
@@ -23,6 +25,7 @@ void pull_samples(void*, Uint8* stream, int length) {
 
 bool audio_output_open(int sample_rate) {
     if (output_device != 0) return true;
+    if (muted) return false;  // as with no device: silent, the song never ends
     // SDL picks among the real devices only; its dummy and disk drivers are
     // used when SDL_AUDIODRIVER names them.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -42,6 +45,8 @@ bool audio_output_open(int sample_rate) {
     SDL_PauseAudioDevice(output_device, 0);
     return true;
 }
+
+void audio_output_mute() { muted = true; }
 
 void audio_output_close() {
     if (output_device == 0) return;

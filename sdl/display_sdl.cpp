@@ -30,6 +30,9 @@ int scaled_height = 0;
 bool render_targets = false;
 uint32_t colours[256];  // ARGB of the uploaded palette
 Clock::time_point next_frame;
+int chosen_width = 0;  // 0: from the desktop
+int chosen_height = 0;
+bool chosen_fullscreen = false;
 
 void destroy_all() {
     if (scaled != nullptr) SDL_DestroyTexture(scaled);
@@ -131,10 +134,11 @@ void vga_set_graphics_mode() {
 
     SDL_Rect desktop{0, 0, 960, 720};
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
-    int width, height;
-    initial_window_size(desktop.w, desktop.h, width, height);
-    window = SDL_CreateWindow("TALU VERN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int width = chosen_width, height = chosen_height;
+    if (width == 0 || height == 0) initial_window_size(desktop.w, desktop.h, width, height);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (chosen_fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow("TALU VERN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (window == nullptr) fail("cannot open the window");
     SDL_SetWindowMinimumSize(window, 320, 240);
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -179,6 +183,12 @@ void display_frame_presented() {
         next_frame = now;  // far behind: start afresh instead of hurrying
     else
         std::this_thread::sleep_until(next_frame);
+}
+
+void display_choose(int width, int height, bool fullscreen) {
+    chosen_width = width;
+    chosen_height = height;
+    chosen_fullscreen = fullscreen;
 }
 
 void display_toggle_fullscreen() {

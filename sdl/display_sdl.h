@@ -1,6 +1,11 @@
 #pragma once
 // What the SDL keyboard asks of the SDL window.
 
+// The window vga_set_graphics_mode opens: width x height pixels (0 x 0: the
+// initial_window_size for the desktop), in desktop fullscreen from the
+// start when `fullscreen`.  Until called: 0 x 0, not fullscreen.
+void display_choose(int width, int height, bool fullscreen);
+
 // Alt+Enter: desktop fullscreen on and off.
 void display_toggle_fullscreen();
 

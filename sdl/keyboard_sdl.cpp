@@ -26,6 +26,8 @@ int pending_code = 0;
 // The press just seen has given its key already: its text is not a key.
 bool swallow_text = false;
 
+bool skip_title = false;  // the first key_waiting still to answer yes
+
 volatile std::sig_atomic_t signal_count = 0;
 int signals_seen = 0;
 
@@ -152,10 +154,17 @@ void keyboard_reset() {
     pending = false;
     swallow_text = false;
     signals_seen = signal_count;
+    skip_title = false;
 }
+
+void keyboard_skip_title() { skip_title = true; }
 
 bool key_waiting() {
     poll_keys();
+    if (skip_title) {
+        skip_title = false;
+        return true;
+    }
     return !waiting_keys.empty();
 }
 

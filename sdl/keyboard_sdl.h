@@ -11,6 +11,11 @@ void keyboard_handle_event(const SDL_Event& event);
 // Ends the pairing of a key press with the text it may still bring.
 void keyboard_events_done();
 
+// --no-title: the first key_waiting answers yes with no key behind it, so
+// the title (which asks before its first frame and reads nothing) ends at
+// once and the animation runs on.
+void keyboard_skip_title();
+
 // Empties the waiting keys.
 void keyboard_reset();
 

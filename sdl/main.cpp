@@ -1,10 +1,43 @@
 // taluvern: the demo in a window, with its music, on Linux.
 #include <SDL.h>
 
-#include "flow/run_sequence.h"
-#include "sdl/keyboard_sdl.h"
+#include <cstdio>
+#include <string>
 
-int main() {
+#include "flow/error_line.h"
+#include "flow/music_choice.h"
+#include "flow/run_sequence.h"
+#include "sdl/audio_output_sdl.h"
+#include "sdl/display_sdl.h"
+#include "sdl/keyboard_sdl.h"
+#include "sdl/options.h"
+
+int main(int argc, char** argv) {
+    ProgramOptions options;
+    std::string error;
+    switch (parse_program_options(argc, argv, options, error)) {
+        case ProgramAction::help:
+            std::fputs(program_usage(), stdout);
+            return 0;
+        case ProgramAction::version:
+            std::printf("taluvern %s\n", program_version());
+            return 0;
+        case ProgramAction::invalid:
+            error_line(error);
+            std::fputs(program_usage(), stderr);
+            return usage_status;
+        case ProgramAction::run:
+            break;
+    }
+    // Before anything starts, so a missing file is all that happens.
+    if (!options.music_file.empty() && !choose_music_file(options.music_file.c_str(), error)) {
+        error_line(error);
+        return 1;
+    }
+    display_choose(options.window_width, options.window_height, options.fullscreen);
+    if (options.mute) audio_output_mute();
+    if (options.no_title) keyboard_skip_title();
+
     // SIGINT and SIGTERM are keys here, so the program still shuts down in
     // order and prints its credits; SDL must not take them over.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -53,6 +53,7 @@ TEST(CaptureOptions, ReadsWhatWasAskedFor) {
         {{"--fps", "10", "--seconds", "0.3", "--wav", "a"}, 10, 3, false, 3},
         {{"--seconds", "2.5", "--wav", "a"}, 70, 175, false, 3},
         {{"--seconds", "0.99", "--fps", "1", "--seconds", "1.99", "--wav", "a"}, 1, 1, false, 3},
+        {{"--wav", "a", "--no-t", "--fr", "9"}, 70, 9, true, 3},  // unique abbreviations
     };
     for (const GoodCommandLine& c : cases) {
         CaptureOptions options;
@@ -85,6 +86,8 @@ TEST(CaptureOptions, HelpIsNotAnError) {
     std::string error;
     EXPECT_EQ(parse({"--help"}, options, error), OptionsResult::help);
     EXPECT_EQ(parse({"--wav", "a", "-h"}, options, error), OptionsResult::help);
+    EXPECT_EQ(parse({"--help", "--colour", "extra"}, options, error), OptionsResult::help);  // help wins over what follows
+    EXPECT_EQ(parse({"--colour", "--help"}, options, error), OptionsResult::invalid);
 }
 
 TEST(CaptureOptions, RejectsWhatCannotBeUsed) {
@@ -116,6 +119,8 @@ TEST(CaptureOptions, RejectsWhatCannotBeUsed) {
         {"--wav", "a", "--colour"},
         {"--wav", "a", "extra"},
         {"--wav", "a", "-f"},
+        {"--wav", "a", "--", "extra"},
+        {"--wav", "a", "--f"},                      // ambiguous: --fps or --frames
     };
     for (const auto& arguments : cases) {
         CaptureOptions options;

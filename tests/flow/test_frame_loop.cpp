@@ -52,7 +52,12 @@ class FrameLoopKey : public FrameLoop, public ::testing::WithParamInterface<KeyC
 TEST_P(FrameLoopKey, KeyDuringTheTitleGivesOneFrameThenEnds) {
     fake.keys = {{0, GetParam().key}};
     fake.frame_hook = [] { shown_at_end.assign(visible_frame_buffer, visible_frame_buffer + screen_size); };
+    ::testing::internal::CaptureStderr();
     run_animation();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    // Where the picture went, as a full path, on stderr; nothing otherwise.
+    const std::string saved = (std::filesystem::current_path() / screenshot_file_name).string();
+    EXPECT_EQ(GetParam().screenshot ? "taluvern: saved the picture as " + saved + "\n" : "", said);
     EXPECT_EQ(1, fake.frames_presented);
     EXPECT_EQ(1, fake.keys_read);
     EXPECT_EQ(GetParam().screenshot, std::filesystem::exists(screenshot_file_name));
@@ -70,6 +75,19 @@ INSTANTIATE_TEST_SUITE_P(Keys, FrameLoopKey,
                                            KeyCase{"OtherLetter", 'x', false}, KeyCase{"FunctionKey", 0, false},
                                            KeyCase{"Escape", 27, false}, KeyCase{"CtrlS", 19, false}),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FrameLoop, SavedPictureMessageShowsAnOddFolderNameSafely) {
+    const std::filesystem::path odd = dir.path / "odd\nname\x1b[2J";
+    std::filesystem::create_directory(odd);
+    std::filesystem::current_path(odd);
+    fake.keys = {{0, 's'}};
+    ::testing::internal::CaptureStderr();
+    run_animation();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::exists(odd / screenshot_file_name));
+    EXPECT_EQ("taluvern: saved the picture as " + dir.path.string() + "/odd\\nname\\x1b[2J/taluvern.tga\n", said);
+    std::filesystem::current_path(dir.path);
+}
 
 TEST_F(FrameLoop, PaletteGoesUpBeforeTheFirstFrame) {
     fake.keys = {{0, 'x'}};

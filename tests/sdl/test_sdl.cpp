@@ -118,6 +118,33 @@ TEST(KeyboardSignals, InterruptAndTerminateCountAsAKeyThatIsNotS) {
     }
 }
 
+TEST(KeyboardSkipTitle, AnswersTheFirstQuestionOnlyAndLeavesRealKeys) {
+    ASSERT_EQ(0, SDL_Init(SDL_INIT_EVENTS));
+    keyboard_reset();
+    const auto keys_read = [] {
+        std::vector<int> keys;
+        while (key_waiting()) keys.push_back(read_key());
+        return keys;
+    };
+    // What the title sees: a key waiting before its first frame, which ends
+    // it without reading; the frame loop then finds no key unless one came.
+    keyboard_skip_title();
+    EXPECT_TRUE(key_waiting());
+    EXPECT_FALSE(key_waiting());
+    EXPECT_EQ(std::vector<int>{}, keys_read());
+
+    keyboard_skip_title();
+    SDL_Event press = key_down(SDLK_x);
+    ASSERT_EQ(1, SDL_PushEvent(&press));
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(std::vector<int>{'x'}, keys_read());  // the key pressed during loading still ends the demo
+
+    keyboard_skip_title();
+    keyboard_reset();  // a new run starts with its title
+    EXPECT_FALSE(key_waiting());
+    SDL_Quit();
+}
+
 TEST(ClockTick, CountsSixtyFourTicksASecondFromItsInstallationToItsRemoval) {
     tick_count = 12345;
     const Clock::time_point start = Clock::now();
