@@ -315,7 +315,9 @@ TEST(PictureMaker, RemakesTheCommittedBlobs) {
     int status = std::system(command.c_str());
     EXPECT_EQ(status, 0) << command;
     if (status == 0) {
-        for (const char* name : {"background.pak", "font.pak"}) {
+        for (const char* name :
+             {"background.pak", "font.pak", "icons/taluvern_16.png", "icons/taluvern_24.png", "icons/taluvern_32.png",
+              "icons/taluvern_48.png", "icons/taluvern_64.png", "icons/taluvern_128.png", "icons/taluvern_256.png"}) {
             std::vector<uint8_t> made = read_file(dir / name);
             std::vector<uint8_t> committed = read_file(std::filesystem::path(TALUVERN_SOURCE_DIR) / "data" / name);
             EXPECT_FALSE(made.empty()) << name;

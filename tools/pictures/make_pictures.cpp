@@ -1,6 +1,6 @@
 // Makes the program's two pictures: the underwater background and the title
 // font sheet, packed as data/background.pak and data/font.pak, plus PNG
-// previews for the README.  The output is the same, byte for byte, on every
+// previews for the README, and the program's icon in DATA_DIR/icons.  The output is the same, byte for byte, on every
 // run.
 //
 //   make_pictures [--font FILE] DATA_DIR [DOCS_DIR]
@@ -13,6 +13,7 @@
 #include "assets/packed_image.h"
 #include "tools/pictures/background_painter.h"
 #include "tools/pictures/font_renderer.h"
+#include "tools/pictures/icon_maker.h"
 #include "tools/pictures/picture_palette.h"
 #include "tools/pictures/png_writer.h"
 #include "tools/pictures/title_preview.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
                       unpacked_picture(painting_width, painting_height, palette, background)) ||
         !write_packed(dirs[0] + "/font.pak", unpacked_picture(sheet_width, sheet_height, palette, sheet)))
         return 1;
+    if (!write_icons(dirs[0] + "/icons", background, sheet, palette)) return 1;
 
     if (dirs.size() == 2) {
         const std::string& docs = dirs[1];
