@@ -5,7 +5,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$top/scripts/ensure-packages.sh"
-ensure_packages "${build_packages[@]}" "${tool_packages[@]}" "${test_packages[@]}"
+ensure_packages "${build_packages[@]}" "${tool_packages[@]}" "${test_packages[@]}" "${package_packages[@]}"
 build="$top/build-test"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALUVERN_SANITIZE=ON -DTALUVERN_WERROR=ON -DTALUVERN_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # End-to-end test of the real program in a window under Xvfb.
-#   e2e.sh <path of taluvern> <case>
+#   e2e.sh <path of taluvern> <case> [<a real XM module>]
 # Each run gets its own X server (Xvfb picks a free display number) and its
 # own empty working directory.
 set -uo pipefail
 
 program="$1"
 case_name="$2"
+module="${3:-}"
 
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -54,6 +55,7 @@ cd "$run" || exit 1
 # --- what the case needs in the working directory -------------------------
 key="x"
 signal=""
+options=()
 case "$case_name" in
     screenshot) key="s" ;;
     upper_s) key="shift+s" ;;
@@ -65,6 +67,20 @@ case "$case_name" in
         [ "$case_name" = broken_music ] && printf 'this is no music\n' >talu.xm
         ;;
     terminate) signal="TERM" ;;
+    window) options=(--window 800x600) ;;
+    fullscreen) options=(--fullscreen) ;;
+    mute)
+        options=(--mute)
+        export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
+        ;;
+    music)
+        # The song named plays, not the talu.xm of the folder (broken here).
+        [ -f "$module" ] || fail "no module given"
+        cp "$module" "other song.xm"
+        printf 'this is no music\n' >talu.xm
+        options=(--music "other song.xm")
+        export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
+        ;;
     *) fail "unknown case" ;;
 esac
 
@@ -90,9 +106,9 @@ fi
 
 # --- run ------------------------------------------------------------------
 if [ -n "$preload" ]; then
-    LD_PRELOAD="$preload" "$program" >"$work/stdout" 2>"$work/stderr" &
+    LD_PRELOAD="$preload" "$program" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
 else
-    "$program" >"$work/stdout" 2>"$work/stderr" &
+    "$program" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
 fi
 program_pid=$!
 
@@ -110,9 +126,11 @@ done
 [ -n "$window" ] || fail "no window appeared"
 
 case "$case_name" in
-    disk_audio | broken_music) sleep 2 ;;  # let some music reach the file
+    disk_audio | broken_music | mute | music) sleep 2 ;;  # let some music reach the file
     *) sleep 0.3 ;;
 esac
+# The window's size as the X server has it, before the key ends the run.
+geometry="$(xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry:/ { print $2 }')"
 if [ -n "$signal" ]; then
     kill -s "$signal" "$program_pid"
 else
@@ -179,8 +197,36 @@ case "$case_name" in
     screenshot | upper_s)
         [ "$status" -eq 0 ] || fail "exit status $status"
         stdout_is_the_whole_run
-        no_stderr
+        # One line on stderr: where the picture went, as a full path.
+        [ "$(program_stderr)" = "taluvern: saved the picture as $(pwd -P)/taluvern.tga" ] ||
+            fail "stderr does not name the saved file"
         screenshot_written
+        ;;
+    window)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        [ "$geometry" = "800x600" ] || fail "the window is $geometry, not 800x600"
+        stdout_is_the_whole_run
+        no_stderr
+        ;;
+    fullscreen)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        screen="$(xdotool getdisplaygeometry | tr ' ' x)"
+        [ "$geometry" = "$screen" ] || fail "the window is $geometry, not the whole screen ($screen)"
+        stdout_is_the_whole_run
+        no_stderr
+        ;;
+    mute)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        # Not even SDL's disk driver announced itself: no device was opened.
+        [ ! -s "$work/stderr" ] || fail "stderr is not empty"
+        [ ! -e "$work/audio.raw" ] || fail "an audio device was opened"
+        ;;
+    music)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        no_stderr
+        audio_file_has_sound
         ;;
     other_key | terminate)
         [ "$status" -eq 0 ] || fail "exit status $status"
