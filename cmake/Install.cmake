@@ -18,6 +18,8 @@ foreach(file taluvern.6 changelog.Debian)
 endforeach()
 add_custom_target(taluvern_docs ALL DEPENDS ${made}/taluvern.6.gz ${made}/changelog.Debian.gz)
 
+# The Debian package puts it in games/ (scripts/build-package.sh), where
+# Debian keeps the programs of its games section.
 install(TARGETS taluvern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${dist}/taluvern.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 24 32 48 64 128 256)
@@ -46,12 +48,12 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # dpkg-shlibdeps finds SDL2, libopenmpt, libc, libstdc++
+# After the summary line; CPack indents each line and marks the empty one.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "real-time demo from 1997: a fish over rippling water, with music
- TALU VERN is a demo from 1997, brought to modern Linux as a native
- program: a swimming, light-mapped, see-through fish over a rippling
- underwater picture, a title scroller, and XM music. Every pixel is
- computed the way the original computed it.
- .
- It runs in a window or fullscreen; the s key saves the last frame.")
+    "TALU VERN is a demo from 1997, brought to modern Linux as a native
+program: a swimming, light-mapped, see-through fish over a rippling
+underwater picture, a title scroller, and XM music.  Every pixel is
+computed the way the original computed it.
+
+It runs in a window or fullscreen; the s key saves the last frame.")
 include(CPack)

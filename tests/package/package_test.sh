@@ -28,14 +28,15 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 # Found by dpkg-shlibdeps from the program's libraries, not written by hand.
+depended_on="$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')"
 for library in libc6 libstdc++6 libsdl2-2.0-0 libopenmpt0; do
-    grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library"
+    grep -qxF "$library" <<<"$depended_on" || fail "Depends lacks $library"
 done
 
 # --- the files, unpacked ------------------------------------------------------
 dpkg -x "$deb" "$root" || fail "dpkg -x"
 expected_files=(
-    usr/bin/taluvern
+    usr/games/taluvern
     usr/share/applications/taluvern.desktop
     usr/share/man/man6/taluvern.6.gz
     usr/share/doc/taluvern/README.md
@@ -57,12 +58,12 @@ for size in 16 24 32 48 64 128 256; do
     [ "$seen" = "PNG ${size}x${size}" ] || fail "icon ${size}x${size} reads as: $seen"
 done
 
-out="$("$root/usr/bin/taluvern" --version 2>&1)"
+out="$("$root/usr/games/taluvern" --version 2>&1)"
 [ "$out" = "taluvern $version" ] || fail "the installed program says '$out' to --version"
 echo "installed program: $out"
 # The one in the package is stripped and built without the sanitizers.
-file -b "$root/usr/bin/taluvern" | grep -q ', stripped' || fail "the program is not stripped"
-! ldd "$root/usr/bin/taluvern" | grep -q libasan || fail "the program was built with AddressSanitizer"
+file -b "$root/usr/games/taluvern" | grep -q ', stripped' || fail "the program is not stripped"
+! ldd "$root/usr/games/taluvern" | grep -q libasan || fail "the program was built with AddressSanitizer"
 
 # --- the manual page: rendered without a warning -----------------------------
 warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man6/taluvern.6.gz" 2>&1 >/dev/null)"
