@@ -73,12 +73,18 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
     options = default_capture_options();
     enum Code { fps = 256, frames, seconds, raw, png, scale, wav, video, music, no_title };
     static const option long_options[] = {
-        {"help", no_argument, nullptr, 'h'},          {"fps", required_argument, nullptr, fps},
-        {"frames", required_argument, nullptr, frames}, {"seconds", required_argument, nullptr, seconds},
-        {"raw", required_argument, nullptr, raw},      {"png", required_argument, nullptr, png},
-        {"scale", required_argument, nullptr, scale},  {"wav", required_argument, nullptr, wav},
-        {"video", required_argument, nullptr, video},  {"music", required_argument, nullptr, music},
-        {"no-title", no_argument, nullptr, no_title},  {nullptr, 0, nullptr, 0},
+        {"help", no_argument, nullptr, 'h'},
+        {"fps", required_argument, nullptr, fps},
+        {"frames", required_argument, nullptr, frames},
+        {"seconds", required_argument, nullptr, seconds},
+        {"raw", required_argument, nullptr, raw},
+        {"png", required_argument, nullptr, png},
+        {"scale", required_argument, nullptr, scale},
+        {"wav", required_argument, nullptr, wav},
+        {"video", required_argument, nullptr, video},
+        {"music", required_argument, nullptr, music},
+        {"no-title", no_argument, nullptr, no_title},
+        {nullptr, 0, nullptr, 0},
     };
     bool help = false;
     bool have_frames = false;
@@ -120,10 +126,11 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
             default:
                 break;
         }
-        static const std::pair<int, std::string CaptureOptions::*> files[] = {
-            {raw, &CaptureOptions::raw_directory}, {png, &CaptureOptions::png_directory},
-            {wav, &CaptureOptions::wav_file},      {video, &CaptureOptions::video_file},
-            {music, &CaptureOptions::music_file}};
+        static const std::pair<int, std::string CaptureOptions::*> files[] = {{raw, &CaptureOptions::raw_directory},
+                                                                              {png, &CaptureOptions::png_directory},
+                                                                              {wav, &CaptureOptions::wav_file},
+                                                                              {video, &CaptureOptions::video_file},
+                                                                              {music, &CaptureOptions::music_file}};
         for (const auto& [file_code, field] : files) {
             if (file_code != code) continue;
             if (value.empty()) return std::string("--") + option_name(long_options, code) + " needs a non-empty value";

@@ -22,8 +22,7 @@ int options_starting_with(const option* long_options, const std::string& name) {
 
 }  // namespace
 
-std::string read_command_line(int argc, const char* const* argv, const char* short_options,
-                              const option* long_options,
+std::string read_command_line(int argc, const char* const* argv, const char* short_options, const option* long_options,
                               const std::function<std::string(int code, const char* value)>& take) {
     // '+': stop at the first argument that is no option instead of moving
     // it to the end, so argv is never rearranged.  ':': a missing value is

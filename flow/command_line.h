@@ -16,8 +16,7 @@ inline constexpr int usage_status = 2;
 // '--x'", "--x needs a value", "--x takes no value", "unexpected argument
 // 'x'", or what take said.  long_options ends with an all-zero entry; each
 // entry's `val` is the code handed to take.  Not reentrant (getopt is not).
-std::string read_command_line(int argc, const char* const* argv, const char* short_options,
-                              const option* long_options,
+std::string read_command_line(int argc, const char* const* argv, const char* short_options, const option* long_options,
                               const std::function<std::string(int code, const char* value)>& take);
 
 // `text` as it may stand in a message line: control characters, DEL and the

@@ -7,18 +7,18 @@
 #include "assets/packed_image.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
-#include "raster/present.h"
-#include "scene/camera.h"
-#include "scene/fish.h"
-#include "scene/mesh.h"
-#include "scene/render.h"
-#include "scene/waves.h"
 #include "flow/command_line.h"
 #include "flow/error_line.h"
 #include "flow/music.h"
 #include "flow/platform.h"
 #include "flow/screenshot.h"
 #include "flow/title.h"
+#include "raster/present.h"
+#include "scene/camera.h"
+#include "scene/fish.h"
+#include "scene/mesh.h"
+#include "scene/render.h"
+#include "scene/waves.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void run_animation() {
     if (!key_waiting()) return;  // the song ended
     const int key = read_key();
     if ((key | 0x20) == 0x73) {  // "s" or "S"
-        save_screenshot();  // returns only when the picture was written
+        save_screenshot();       // returns only when the picture was written
         // On stderr: stdout stays the demo's own console text.
         error_line("saved the picture as " + printable(screenshot_full_path()));
     }

@@ -33,9 +33,9 @@ ProgramAction parse_program_options(int argc, const char* const* argv, ProgramOp
     options = ProgramOptions{};
     enum Code { version = 256, music, no_title };
     static const option long_options[] = {
-        {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, version},
-        {"fullscreen", no_argument, nullptr, 'f'},   {"window", required_argument, nullptr, 'w'},
-        {"mute", no_argument, nullptr, 'm'},         {"music", required_argument, nullptr, music},
+        {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, version},
+        {"fullscreen", no_argument, nullptr, 'f'},    {"window", required_argument, nullptr, 'w'},
+        {"mute", no_argument, nullptr, 'm'},          {"music", required_argument, nullptr, music},
         {"no-title", no_argument, nullptr, no_title}, {nullptr, 0, nullptr, 0},
     };
     ProgramAction action = ProgramAction::run;

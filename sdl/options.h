@@ -16,9 +16,9 @@ struct ProgramOptions {
     bool fullscreen = false;  // desktop fullscreen from the start (Alt+Enter leaves it)
     int window_width = 0;     // pixels; 0: the largest multiple of 320x240 that fits
     int window_height = 0;
-    bool mute = false;        // no sound device is opened; the song never ends
-    bool no_title = false;    // the title draws no frame, the fish starts at once
-    std::string music_file;   // empty: talu.xm, else the built-in song
+    bool mute = false;       // no sound device is opened; the song never ends
+    bool no_title = false;   // the title draws no frame, the fish starts at once
+    std::string music_file;  // empty: talu.xm, else the built-in song
 };
 
 enum class ProgramAction {

@@ -86,17 +86,18 @@ TEST(CaptureOptions, HelpIsNotAnError) {
     std::string error;
     EXPECT_EQ(parse({"--help"}, options, error), OptionsResult::help);
     EXPECT_EQ(parse({"--wav", "a", "-h"}, options, error), OptionsResult::help);
-    EXPECT_EQ(parse({"--help", "--colour", "extra"}, options, error), OptionsResult::help);  // help wins over what follows
+    EXPECT_EQ(parse({"--help", "--colour", "extra"}, options, error),
+              OptionsResult::help);  // help wins over what follows
     EXPECT_EQ(parse({"--colour", "--help"}, options, error), OptionsResult::invalid);
 }
 
 TEST(CaptureOptions, RejectsWhatCannotBeUsed) {
     const std::vector<std::vector<const char*>> cases = {
-        {},                                         // nothing to write
-        {"--frames", "10"},                         // still nothing to write
-        {"--wav"},                                  // value missing
-        {"--wav", "a", "--fps"},                    // value missing at the end
-        {"--wav", "a", "--fps", "0"},               // out of range
+        {},                            // nothing to write
+        {"--frames", "10"},            // still nothing to write
+        {"--wav"},                     // value missing
+        {"--wav", "a", "--fps"},       // value missing at the end
+        {"--wav", "a", "--fps", "0"},  // out of range
         {"--wav", "a", "--fps", "1001"},
         {"--wav", "a", "--fps", "6O"},
         {"--wav", "a", "--fps", "-5"},
@@ -106,7 +107,7 @@ TEST(CaptureOptions, RejectsWhatCannotBeUsed) {
         {"--wav", "a", "--frames", "99999999999999999999"},
         {"--wav", "a", "--frames", ""},
         {"--wav", "a", "--seconds", "0"},
-        {"--wav", "a", "--seconds", "0.001"},       // less than one frame at 70
+        {"--wav", "a", "--seconds", "0.001"},  // less than one frame at 70
         {"--wav", "a", "--seconds", "1.2.3"},
         {"--wav", "a", "--seconds", "."},
         {"--wav", "a", "--seconds", "-1"},
@@ -120,7 +121,7 @@ TEST(CaptureOptions, RejectsWhatCannotBeUsed) {
         {"--wav", "a", "extra"},
         {"--wav", "a", "-f"},
         {"--wav", "a", "--", "extra"},
-        {"--wav", "a", "--f"},                      // ambiguous: --fps or --frames
+        {"--wav", "a", "--f"},  // ambiguous: --fps or --frames
     };
     for (const auto& arguments : cases) {
         CaptureOptions options;

@@ -10,13 +10,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "flow/command_line.h"
 #include "sdl/options.h"
+#include "test_files.h"
 
 extern char** environ;
 
@@ -106,16 +105,26 @@ const std::vector<BadCase>& bad_command_lines() {
         {{"--music"}, "--music needs a value"},
         {{"--music="}, "--music needs a non-empty value"},
         {{"--window", "800"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '800'"},
-        {{"--window", "800X600"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '800X600'"},
-        {{"--window", "319x240"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '319x240'"},
-        {{"--window", "320x239"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '320x239'"},
-        {{"--window", "16385x600"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '16385x600'"},
-        {{"--window", "99999999999x600"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '99999999999x600'"},
-        {{"--window", "-800x600"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '-800x600'"},
-        {{"--window", "+800x600"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '+800x600'"},
-        {{"--window", "800x600x2"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '800x600x2'"},
-        {{"--window", " 800x600"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not ' 800x600'"},
-        {{"--window", "800x\n600"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '800x\\n600'"},
+        {{"--window", "800X600"},
+         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '800X600'"},
+        {{"--window", "319x240"},
+         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '319x240'"},
+        {{"--window", "320x239"},
+         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '320x239'"},
+        {{"--window", "16385x600"},
+         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '16385x600'"},
+        {{"--window", "99999999999x600"},
+         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '99999999999x600'"},
+        {{"--window", "-800x600"},
+         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '-800x600'"},
+        {{"--window", "+800x600"},
+         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '+800x600'"},
+        {{"--window", "800x600x2"},
+         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '800x600x2'"},
+        {{"--window", " 800x600"},
+         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not ' 800x600'"},
+        {{"--window", "800x\n600"},
+         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '800x\\n600'"},
         {{"--window", "x"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not 'x'"},
         {{"--mute", "\x1b[2J"}, "unexpected argument '\\x1b[2J'"},
     };
@@ -133,12 +142,9 @@ TEST(ProgramOptions, RejectsWhatCannotBeUsedNamingIt) {
 
 TEST(Printable, ControlCharactersAndBackslashBecomeEscapes) {
     const std::pair<std::string, std::string> cases[] = {
-        {"plain name.xm", "plain name.xm"},
-        {"a\nb", "a\\nb"},
-        {"tab\there", "tab\\there"},
-        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
-        {"back\\slash", "back\\\\slash"},
-        {"del\x7f", "del\\x7f"},
+        {"plain name.xm", "plain name.xm"}, {"a\nb", "a\\nb"},
+        {"tab\there", "tab\\there"},        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+        {"back\\slash", "back\\\\slash"},   {"del\x7f", "del\\x7f"},
         {"caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8 stays readable
     };
     for (const auto& [text, shown] : cases) EXPECT_EQ(shown, printable(text)) << shown;
@@ -151,11 +157,6 @@ struct Finished {
     std::string out;
     std::string err;
 };
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs taluvern with `arguments` in `directory`, with no display and no
 // sound driver: a command line that starts nothing needs neither.
@@ -187,27 +188,14 @@ Finished run_program(const fs::path& directory, const std::vector<const char*>& 
     EXPECT_EQ(0, spawned);
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) != pid) return {-1, "", ""};
-    Finished finished{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_text(out),
-                      read_text(err)};
+    Finished finished{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_text(out), read_text(err)};
     fs::remove(out);
     fs::remove(err);
     return finished;
 }
 
-struct ScratchDirectory {
-    fs::path path;
-    ScratchDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "taluvern-options-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 TEST(Program, BadCommandLineGivesOneLineTheUsageAndStatusTwoAndStartsNothing) {
-    ScratchDirectory directory;
+    TemporaryDirectory directory;
     for (const BadCase& c : bad_command_lines()) {
         const Finished run = run_program(directory.path, c.arguments);
         EXPECT_EQ(usage_status, run.status) << joined(c.arguments);
@@ -218,7 +206,7 @@ TEST(Program, BadCommandLineGivesOneLineTheUsageAndStatusTwoAndStartsNothing) {
 }
 
 TEST(Program, HelpAndVersionGoToStdoutAndStartNothing) {
-    ScratchDirectory directory;
+    TemporaryDirectory directory;
     const struct {
         std::vector<const char*> arguments;
         std::string out;
@@ -239,7 +227,7 @@ TEST(Program, HelpAndVersionGoToStdoutAndStartNothing) {
 }
 
 TEST(Program, MusicFileMustBeThereAndReadable) {
-    ScratchDirectory directory;
+    TemporaryDirectory directory;
     const fs::path fifo = directory.path / "fifo.xm";
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));  // with no writer: opening it would wait for ever
     fs::create_directory(directory.path / "folder.xm");

@@ -19,8 +19,8 @@ constexpr double text_height = text_width * glyph_height / (glyph_width * text_g
 constexpr int subsamples = 8;  // per axis: each icon pixel averages 64 points of the art
 
 // The art at (u, v), both in [0, 1): RGB of one palette entry.
-const uint8_t* art_at(const std::vector<uint8_t>& background, const std::vector<uint8_t>& sheet,
-                      const uint8_t* palette, double u, double v) {
+const uint8_t* art_at(const std::vector<uint8_t>& background, const std::vector<uint8_t>& sheet, const uint8_t* palette,
+                      double u, double v) {
     // Text first: ink 1..126 becomes entry 128 + ink of the red ramp, so the
     // strokes glow white in the middle and red at their edges.
     const double tx = (u - (1 - text_width) / 2) / text_width;
