@@ -23,6 +23,6 @@ ensure_packages() {
 
 build_packages=(build-essential cmake pkg-config libsdl2-dev libopenmpt-dev libpng-dev)
 tool_packages=(libfreetype-dev fonts-dejavu-core)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick ffmpeg)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils openbox imagemagick ffmpeg)
 # Making and checking the Debian package (CPack's shlibdeps needs file and dpkg-dev).
 package_packages=(file dpkg-dev lintian desktop-file-utils man-db)

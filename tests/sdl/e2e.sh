@@ -11,9 +11,11 @@ module="${3:-}"
 
 work="$(mktemp -d)"
 xvfb_pid=""
+wm_pid=""
 program_pid=""
 cleanup() {
     [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -47,6 +49,18 @@ flock -u 4
 exec 4>&-
 export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=dummy
+
+# Fullscreen is the window manager's to grant (SDL asks for it the standard
+# way, _NET_WM_STATE_FULLSCREEN): that case runs under openbox.
+if [ "$case_name" = fullscreen ]; then
+    openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+fi
 
 run="$work/run"
 mkdir "$run"
@@ -131,6 +145,7 @@ case "$case_name" in
 esac
 # The window's size as the X server has it, before the key ends the run.
 geometry="$(xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry:/ { print $2 }')"
+window_state="$(xprop -id "$window" _NET_WM_STATE 2>/dev/null)"
 if [ -n "$signal" ]; then
     kill -s "$signal" "$program_pid"
 else
@@ -212,6 +227,7 @@ case "$case_name" in
         [ "$status" -eq 0 ] || fail "exit status $status"
         screen="$(xdotool getdisplaygeometry | tr ' ' x)"
         [ "$geometry" = "$screen" ] || fail "the window is $geometry, not the whole screen ($screen)"
+        grep -q '_NET_WM_STATE_FULLSCREEN' <<<"$window_state" || fail "the window is not fullscreen: $window_state"
         stdout_is_the_whole_run
         no_stderr
         ;;

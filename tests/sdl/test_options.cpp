@@ -82,7 +82,10 @@ TEST(ProgramOptions, ReadsWhatWasAskedFor) {
     }
 }
 
-const char* const window_range = "from 320x240 to 16384x16384";
+// The message for a --window value, shown as `shown`.
+std::string bad_window(const std::string& shown) {
+    return "--window needs WIDTHxHEIGHT in pixels, from 320x240 to 16384x16384, not '" + shown + "'";
+}
 
 struct BadCase {
     std::vector<const char*> arguments;
@@ -104,28 +107,18 @@ const std::vector<BadCase>& bad_command_lines() {
         {{"-w"}, "--window needs a value"},
         {{"--music"}, "--music needs a value"},
         {{"--music="}, "--music needs a non-empty value"},
-        {{"--window", "800"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '800'"},
-        {{"--window", "800X600"},
-         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '800X600'"},
-        {{"--window", "319x240"},
-         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '319x240'"},
-        {{"--window", "320x239"},
-         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '320x239'"},
-        {{"--window", "16385x600"},
-         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '16385x600'"},
-        {{"--window", "99999999999x600"},
-         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '99999999999x600'"},
-        {{"--window", "-800x600"},
-         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '-800x600'"},
-        {{"--window", "+800x600"},
-         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '+800x600'"},
-        {{"--window", "800x600x2"},
-         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '800x600x2'"},
-        {{"--window", " 800x600"},
-         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not ' 800x600'"},
-        {{"--window", "800x\n600"},
-         std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not '800x\\n600'"},
-        {{"--window", "x"}, std::string("--window needs WIDTHxHEIGHT in pixels, ") + window_range + ", not 'x'"},
+        {{"--window", "800"}, bad_window("800")},
+        {{"--window", "800X600"}, bad_window("800X600")},
+        {{"--window", "319x240"}, bad_window("319x240")},
+        {{"--window", "320x239"}, bad_window("320x239")},
+        {{"--window", "16385x600"}, bad_window("16385x600")},
+        {{"--window", "99999999999x600"}, bad_window("99999999999x600")},
+        {{"--window", "-800x600"}, bad_window("-800x600")},
+        {{"--window", "+800x600"}, bad_window("+800x600")},
+        {{"--window", "800x600x2"}, bad_window("800x600x2")},
+        {{"--window", " 800x600"}, bad_window(" 800x600")},
+        {{"--window", "800x\n600"}, bad_window("800x\\n600")},
+        {{"--window", "x"}, bad_window("x")},
         {{"--mute", "\x1b[2J"}, "unexpected argument '\\x1b[2J'"},
     };
     return cases;
