@@ -16,13 +16,13 @@ constexpr int text_glyphs = 2;
 // shape side by side.
 constexpr double text_width = 0.84;
 constexpr double text_height = text_width * glyph_height / (glyph_width * text_glyphs);
+constexpr int text_entry = 128 + 80;  // palette entry of the letters
 constexpr int subsamples = 8;  // per axis: each icon pixel averages 64 points of the art
 
 // The art at (u, v), both in [0, 1): RGB of one palette entry.
 const uint8_t* art_at(const std::vector<uint8_t>& background, const std::vector<uint8_t>& sheet, const uint8_t* palette,
                       double u, double v) {
-    // Text first: ink 1..126 becomes entry 128 + ink of the red ramp, so the
-    // strokes glow white in the middle and red at their edges.
+    // Text first, in one glowing red of the fish's ramp.
     const double tx = (u - (1 - text_width) / 2) / text_width;
     const double ty = (v - (1 - text_height) / 2) / text_height;
     if (tx >= 0 && tx < 1 && ty >= 0 && ty < 1) {
@@ -32,7 +32,7 @@ const uint8_t* art_at(const std::vector<uint8_t>& background, const std::vector<
         const int x = (cell % glyphs_per_row) * glyph_width + column % glyph_width;
         const int y = (cell / glyphs_per_row) * glyph_height + row;
         const uint8_t ink = sheet[static_cast<size_t>(y) * sheet_width + x];
-        if (ink != 0) return palette + 3 * (128 + std::min<int>(ink, 127));
+        if (ink != 0) return palette + 3 * text_entry;
     }
     // The middle square of the background.
     const int side = std::min(painting_width, painting_height);

@@ -1,7 +1,7 @@
 #pragma once
 // The program's icon, made from the pictures themselves: the middle of the
-// underwater background with "TV" in the title's glyphs over it, glowing in
-// the fish's red ramp, so it follows whatever the art is.
+// underwater background with "TV" in the title's glyphs over it, in a red
+// of the fish's ramp, so it follows whatever the art is.
 #include <cstdint>
 #include <string>
 #include <vector>
