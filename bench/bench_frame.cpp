@@ -1,9 +1,12 @@
 // One animation frame into memory: the draw list and filler, the warped
-// present, and the whole frame as the frame loop runs it.  A whole frame
-// should stay well under 100 microseconds on one core.
+// present, and the whole frame as the frame loop runs it, beside the memory
+// floor (a frame's traffic copied with memcpy) measured in the same run.
+// Goals: a whole frame at most 3 times the floor, the present at most 2.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "assets/demo_tables.h"
 #include "assets/packed_image.h"
@@ -11,6 +14,7 @@
 #include "data/embedded_data.h"
 #include "flow/frame_loop.h"
 #include "raster/present.h"
+#include "raster/present_warp.h"
 #include "raster/raster_context.h"
 #include "scene/camera.h"
 #include "scene/fish.h"
@@ -77,5 +81,42 @@ void BM_PresentFrame(benchmark::State& state) {
     tick_count = 0;
 }
 BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);
+
+// A frame's traffic at memcpy speed: the present reads the draw buffer and
+// writes the screen, then reads the window and writes the draw buffer; three
+// copies of 64000 bytes stand for it.
+void BM_MemoryFloor(benchmark::State& state) {
+    std::vector<uint8_t> from(3 * screen_size, 1);
+    std::vector<uint8_t> to(3 * screen_size);
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) std::memcpy(to.data() + i * screen_size, from.data() + i * screen_size, screen_size);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
+
+// The warped copy alone on each path this CPU has, on the ripple of frame 1.
+void BM_WarpCopy(benchmark::State& state) {
+    const auto path = static_cast<WarpPath>(state.range(0));
+    state.SetLabel(warp_path_name(path));
+    if (!warp_path_supported(path)) {
+        state.SkipWithError("not on this CPU");
+        return;
+    }
+    if (!start_demo(1)) state.SkipWithError("background does not unpack");
+    for (auto _ : state) {
+        warp_copy(path, raster_context.frame_buffers[0], wave_columns, wave_rows, visible_frame_buffer);
+        benchmark::DoNotOptimize(visible_frame_buffer[32160]);
+    }
+    scene_reset();
+    tick_count = 0;
+}
+BENCHMARK(BM_WarpCopy)
+    ->Arg(static_cast<int>(WarpPath::plain))
+    ->Arg(static_cast<int>(WarpPath::ssse3))
+    ->Arg(static_cast<int>(WarpPath::avx2))
+    ->Arg(static_cast<int>(WarpPath::avx512vbmi))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
