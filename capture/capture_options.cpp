@@ -71,7 +71,7 @@ CaptureOptions default_capture_options() {
 OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOptions& options,
                                     std::string& error) {
     options = default_capture_options();
-    enum Code { fps = 256, frames, seconds, raw, png, scale, wav, video, music, no_title };
+    enum Code { fps = 256, frames, seconds, raw, png, scale, wav, video, music, no_title, archive };
     static const option long_options[] = {
         {"help", no_argument, nullptr, 'h'},
         {"fps", required_argument, nullptr, fps},
@@ -83,6 +83,7 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
         {"wav", required_argument, nullptr, wav},
         {"video", required_argument, nullptr, video},
         {"music", required_argument, nullptr, music},
+        {"archive", required_argument, nullptr, archive},
         {"no-title", no_argument, nullptr, no_title},
         {nullptr, 0, nullptr, 0},
     };
@@ -130,6 +131,7 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
                                                                               {png, &CaptureOptions::png_directory},
                                                                               {wav, &CaptureOptions::wav_file},
                                                                               {video, &CaptureOptions::video_file},
+                                                                              {archive, &CaptureOptions::archive_file},
                                                                               {music, &CaptureOptions::music_file}};
         for (const auto& [file_code, field] : files) {
             if (file_code != code) continue;
@@ -152,15 +154,15 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
         return OptionsResult::invalid;
     }
     if (options.raw_directory.empty() && options.png_directory.empty() && options.wav_file.empty() &&
-        options.video_file.empty()) {
-        error = "nothing to write: give at least one of --raw, --png, --wav, --video";
+        options.video_file.empty() && options.archive_file.empty()) {
+        error = "nothing to write: give at least one of --raw, --png, --wav, --video, --archive";
         return OptionsResult::invalid;
     }
     return OptionsResult::ok;
 }
 
 const char* capture_usage() {
-    return "Usage: taluvern-capture [options] (at least one of --raw, --png, --wav, --video)\n"
+    return "Usage: taluvern-capture [options] (at least one of --raw, --png, --wav, --video, --archive)\n"
            "Runs the demo off-line on a virtual clock and writes every frame and its sound.\n"
            "\n"
            "  --fps F        frames per second of the virtual clock (default 70)\n"
@@ -176,6 +178,8 @@ const char* capture_usage() {
            "  --video FILE   a video with sound through ffmpeg (must be on the PATH):\n"
            "                 .mp4/.mov/.m4v: H.264 and AAC, high quality;\n"
            "                 other names (.mkv): lossless FFV1 and FLAC\n"
+           "  --archive FILE the 320x200 screens themselves, lossless (FFV1 and FLAC\n"
+           "                 in Matroska), pixels 5:6 so that players show 4:3\n"
            "  --music FILE   play this XM module instead of talu.xm\n"
            "  --help         show this text\n";
 }

@@ -25,6 +25,7 @@ struct CaptureOptions {
     int png_scale;              // each pixel scale wide, 1.2 x scale tall
     std::string wav_file;       // empty: no WAV
     std::string video_file;     // empty: no video
+    std::string archive_file;   // empty: no archival video of the 320x200 screens
     std::string music_file;     // empty: the program's own choice
 };
 

@@ -72,17 +72,30 @@ void write_frame(int64_t present) {
         fail(error);
         return;
     }
-    if (options.png_directory.empty() && options.video_file.empty()) return;
-    frame_to_rgb(visible_frame_buffer, capture_run.palette, options.png_scale, capture_run.rgb.data());
-    if (!options.png_directory.empty() &&
-        !write_png_file(frame_file_name(options.png_directory, present, "png"), capture_run.rgb.data(),
-                        rgb_frame_width(options.png_scale), rgb_frame_height(options.png_scale), error)) {
-        fail(error);
-        return;
+    if (!options.png_directory.empty()) {
+        frame_to_rgb(visible_frame_buffer, capture_run.palette, options.png_scale, capture_run.rgb.data());
+        if (!write_png_file(frame_file_name(options.png_directory, present, "png"), capture_run.rgb.data(),
+                            rgb_frame_width(options.png_scale), rgb_frame_height(options.png_scale), error)) {
+            fail(error);
+            return;
+        }
     }
-    if (!options.video_file.empty() &&
-        !video_append_frame(capture_run.video, capture_run.rgb.data(), capture_run.rgb.size(), error))
-        fail(error);
+    if (!options.video_file.empty()) {
+        frame_to_pixels(visible_frame_buffer, capture_run.palette, options.png_scale,
+                        video_pixel_layout(capture_run.video.profile), capture_run.video_pixels.data());
+        if (!video_append_frame(capture_run.video, capture_run.video_pixels.data(), capture_run.video_pixels.size(),
+                                error)) {
+            fail(error);
+            return;
+        }
+    }
+    if (!options.archive_file.empty()) {
+        screen_to_pixels(visible_frame_buffer, capture_run.palette, video_pixel_layout(VideoProfile::archival),
+                         capture_run.archive_pixels.data());
+        if (!video_append_frame(capture_run.archive, capture_run.archive_pixels.data(),
+                                capture_run.archive_pixels.size(), error))
+            fail(error);
+    }
 }
 
 void write_music(int64_t present) {
@@ -97,7 +110,12 @@ void write_music(int64_t present) {
         return;
     }
     if (!options.video_file.empty() &&
-        !video_append_sound(capture_run.video, capture_run.samples.data(), count, error))
+        !video_append_sound(capture_run.video, capture_run.samples.data(), count, error)) {
+        fail(error);
+        return;
+    }
+    if (!options.archive_file.empty() &&
+        !video_append_sound(capture_run.archive, capture_run.samples.data(), count, error))
         fail(error);
 }
 
@@ -108,16 +126,31 @@ bool capture_start(const CaptureOptions& options, std::string& error) {
     capture_run.options = options;
     if (!options.raw_directory.empty() && !make_output_directory(options.raw_directory, error)) return false;
     if (!options.png_directory.empty() && !make_output_directory(options.png_directory, error)) return false;
-    if (!options.png_directory.empty() || !options.video_file.empty())
-        capture_run.rgb.resize(rgb_frame_size(options.png_scale));
+    if (!options.png_directory.empty()) capture_run.rgb.resize(rgb_frame_size(options.png_scale));
     if (!options.wav_file.empty() && !wav_open(capture_run.wav, options.wav_file, capture_sample_rate, error))
         return false;
-    if (!options.video_file.empty() &&
-        !video_open(capture_run.video, options.video_file, rgb_frame_width(options.png_scale),
-                    rgb_frame_height(options.png_scale), options.frame_rate, capture_sample_rate, error)) {
-        std::string ignored;
-        wav_close(capture_run.wav, ignored);
-        return false;
+    if (!options.video_file.empty()) {
+        const VideoProfile profile = video_profile_for(options.video_file);
+        const int width = rgb_frame_width(options.png_scale);
+        const int height = rgb_frame_height(options.png_scale);
+        capture_run.video_pixels.resize(frame_size(width, height, video_pixel_layout(profile)));
+        if (!video_open(capture_run.video, options.video_file, profile, width, height, options.frame_rate,
+                        capture_sample_rate, error)) {
+            std::string ignored;
+            wav_close(capture_run.wav, ignored);
+            return false;
+        }
+    }
+    if (!options.archive_file.empty()) {
+        capture_run.archive_pixels.resize(
+            frame_size(frame_width, frame_height, video_pixel_layout(VideoProfile::archival)));
+        if (!video_open(capture_run.archive, options.archive_file, VideoProfile::archival, frame_width,
+                        frame_height, options.frame_rate, capture_sample_rate, error)) {
+            std::string ignored;
+            wav_close(capture_run.wav, ignored);
+            video_close(capture_run.video, false, ignored);
+            return false;
+        }
     }
     capture_run.start_seconds = steady_seconds();
     capture_run.last_progress_seconds = capture_run.start_seconds;
@@ -166,6 +199,10 @@ bool capture_finish(bool complete, std::string& error) {
         ok = false;
     }
     if (!video_close(capture_run.video, complete && ok, failure) && ok) {
+        error = failure;
+        ok = false;
+    }
+    if (!video_close(capture_run.archive, complete && ok, failure) && ok) {
         error = failure;
         ok = false;
     }

@@ -21,10 +21,13 @@ struct CaptureRun {
     bool failed;           // a file could not be written; `error` says why
     std::string error;
     uint8_t palette[768];  // as last uploaded, 6-bit values
-    std::vector<uint8_t> rgb;        // one frame at 4:3
+    std::vector<uint8_t> rgb;        // one frame at 4:3 for --png
+    std::vector<uint8_t> video_pixels;    // one frame at 4:3 as the video takes it
+    std::vector<uint8_t> archive_pixels;  // one 320x200 screen as the archive takes it
     std::vector<int16_t> samples;    // one frame of music, interleaved stereo
     WavWriter wav;
     VideoWriter video;
+    VideoWriter archive;
     bool progress_shown;
     double start_seconds;           // steady clock at capture_start
     double last_progress_seconds;

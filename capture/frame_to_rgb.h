@@ -23,6 +23,23 @@ inline size_t rgb_frame_size(int scale) {
     return static_cast<size_t>(rgb_frame_width(scale)) * static_cast<size_t>(rgb_frame_height(scale)) * 3;
 }
 
+// How a pixel is laid out in memory: rgb24 for PNG; bgr0 (blue, green, red,
+// zero) is what ffmpeg's FFV1 encoder takes without a conversion of its own.
+enum class PixelLayout { rgb24, bgr0 };
+
+inline int bytes_per_pixel(PixelLayout layout) { return layout == PixelLayout::bgr0 ? 4 : 3; }
+inline size_t frame_size(int width, int height, PixelLayout layout) {
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytes_per_pixel(layout));
+}
+
 // pixels: 64000 palette indices, top row first.  palette: 256 x (red, green,
 // blue) of 6-bit values.  rgb: rgb_frame_size(scale) bytes, top row first.
 void frame_to_rgb(const uint8_t* pixels, const uint8_t* palette, int scale, uint8_t* rgb);
+
+// The same picture in either layout: frame_size(rgb_frame_width(scale),
+// rgb_frame_height(scale), layout) bytes.
+void frame_to_pixels(const uint8_t* pixels, const uint8_t* palette, int scale, PixelLayout layout, uint8_t* out);
+
+// The 320x200 screen itself, each pixel its palette colour, nothing mixed:
+// frame_size(320, 200, layout) bytes.
+void screen_to_pixels(const uint8_t* pixels, const uint8_t* palette, PixelLayout layout, uint8_t* out);

@@ -91,6 +91,10 @@ VideoProfile video_profile_for(const std::string& path) {
     return VideoProfile::lossless;
 }
 
+PixelLayout video_pixel_layout(VideoProfile profile) {
+    return profile == VideoProfile::playable ? PixelLayout::rgb24 : PixelLayout::bgr0;
+}
+
 std::string find_on_path(const std::string& name, const char* path_variable) {
     if (path_variable == nullptr) return "";
     const std::string directories = path_variable;
@@ -110,20 +114,30 @@ std::string find_on_path(const std::string& name, const char* path_variable) {
 
 std::vector<std::string> encoder_arguments(const std::string& ffmpeg, VideoProfile profile, int width,
                                            int height, int frame_rate, const std::string& video_part) {
+    const char* pixel_format = video_pixel_layout(profile) == PixelLayout::bgr0 ? "bgr0" : "rgb24";
     std::vector<std::string> arguments = {
         ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pixel_format", "rgb24",
+        "-f", "rawvideo", "-pixel_format", pixel_format,
         "-video_size", std::to_string(width) + "x" + std::to_string(height),
         "-framerate", std::to_string(frame_rate), "-i", "pipe:0", "-an"};
     if (profile == VideoProfile::playable) {
-        // Full quality as H.264 in its common 4:2:0 form, colours as BT.709.
+        // H.264 in its common 4:2:0 form, colours as BT.709.  Flat pixel art
+        // needs no deep motion search: with the animation tune, superfast at
+        // CRF 12 keeps the edges as sharp as the slow preset did (the same
+        // PSNR against the frames) for a fifth of the time, in a larger file.
         for (const char* argument : {"-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
-                                     "-c:v", "libx264", "-preset", "slow", "-crf", "12",
+                                     "-c:v", "libx264", "-preset", "superfast", "-tune", "animation", "-crf", "12",
                                      "-colorspace", "bt709", "-color_primaries", "bt709",
                                      "-color_trc", "bt709", "-color_range", "tv"})
             arguments.push_back(argument);
     } else {
-        for (const char* argument : {"-c:v", "ffv1", "-level", "3"}) arguments.push_back(argument);
+        // FFV1 takes bgr0 as it comes.  Its slices are coded apart, one
+        // thread each; their number fixes the bytes, not the thread count.
+        if (profile == VideoProfile::archival)
+            // Pixels 5/6 as wide as tall: 320x200 shows as 4:3.
+            for (const char* argument : {"-vf", "setsar=5/6"}) arguments.push_back(argument);
+        for (const char* argument : {"-c:v", "ffv1", "-level", "3", "-slices", "12", "-threads", "auto"})
+            arguments.push_back(argument);
     }
     for (const std::string& argument : {std::string("-f"), std::string("matroska"), ffmpeg_file(video_part)})
         arguments.push_back(argument);
@@ -136,23 +150,26 @@ std::vector<std::string> mux_arguments(const std::string& ffmpeg, VideoProfile p
     std::vector<std::string> arguments = {
         ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
         "-i", ffmpeg_file(video_part), "-i", ffmpeg_file(sound_part),
-        "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"};
+        "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
+        // No random identifiers in the file: two runs give the same bytes.
+        "-fflags", "+bitexact"};
     if (profile == VideoProfile::playable) {
         for (const char* argument : {"-c:a", "aac", "-b:a", "320k", "-movflags", "+faststart"})
             arguments.push_back(argument);
     } else {
         for (const char* argument : {"-c:a", "flac"}) arguments.push_back(argument);
-        // A name without an extension gives ffmpeg no format to go by.
-        if (lower_extension(path).empty())
+        // A name without an extension gives ffmpeg no format to go by; the
+        // archival video is Matroska whatever its name.
+        if (lower_extension(path).empty() || profile == VideoProfile::archival)
             for (const char* argument : {"-f", "matroska"}) arguments.push_back(argument);
     }
     arguments.push_back(ffmpeg_file(path));
     return arguments;
 }
 
-bool video_open(VideoWriter& writer, const std::string& path, int width, int height, int frame_rate,
-                int sample_rate, std::string& error) {
-    writer = VideoWriter{path, "", path + ".video-part.mkv", video_profile_for(path), 0, -1,
+bool video_open(VideoWriter& writer, const std::string& path, VideoProfile profile, int width, int height,
+                int frame_rate, int sample_rate, std::string& error) {
+    writer = VideoWriter{path, "", path + ".video-part.mkv", profile, 0, -1,
                          WavWriter{nullptr, "", 0, 0}};
     writer.ffmpeg = find_on_path("ffmpeg", std::getenv("PATH"));
     if (writer.ffmpeg.empty()) {
@@ -185,14 +202,14 @@ bool video_open(VideoWriter& writer, const std::string& path, int width, int hei
     return true;
 }
 
-bool video_append_frame(VideoWriter& writer, const uint8_t* rgb, size_t size, std::string& error) {
+bool video_append_frame(VideoWriter& writer, const uint8_t* pixels, size_t size, std::string& error) {
     if (writer.frame_pipe < 0) {
         error = "the video is not open";
         return false;
     }
     size_t done = 0;
     while (done < size) {
-        const ssize_t written = write(writer.frame_pipe, rgb + done, size - done);
+        const ssize_t written = write(writer.frame_pipe, pixels + done, size - done);
         if (written < 0) {
             if (errno == EINTR) continue;
             error = errno == EPIPE ? std::string("ffmpeg stopped taking frames")

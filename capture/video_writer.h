@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "capture/frame_to_rgb.h"
 #include "capture/wav_writer.h"
 
 enum class VideoProfile {
-    lossless,  // FFV1 and FLAC (Matroska and the like)
+    lossless,  // FFV1 and FLAC (Matroska and the like), the 4:3 picture
     playable,  // H.264 4:2:0 and AAC, for .mp4, .mov and .m4v
+    archival,  // FFV1 and FLAC, the 320x200 screens themselves, shown at 4:3
 };
 
 struct VideoWriter {
@@ -32,8 +34,12 @@ struct VideoWriter {
     WavWriter sound;         // the sound part
 };
 
-// The profile that suits the name's extension.
+// The profile that suits the name's extension (never archival: that one is
+// asked for by its own option).
 VideoProfile video_profile_for(const std::string& path);
+
+// How the frames of `profile` go down the pipe.
+PixelLayout video_pixel_layout(VideoProfile profile);
 
 // The first executable `name` in the directories of `path_variable`
 // (colon-separated, an empty entry meaning the current directory); empty if
@@ -48,10 +54,10 @@ std::vector<std::string> mux_arguments(const std::string& ffmpeg, VideoProfile p
                                        const std::string& path);
 
 // Finds ffmpeg, starts the encoder and opens the sound part.
-bool video_open(VideoWriter& writer, const std::string& path, int width, int height, int frame_rate,
-                int sample_rate, std::string& error);
-// rgb: width x height x 3 bytes, top row first.
-bool video_append_frame(VideoWriter& writer, const uint8_t* rgb, size_t size, std::string& error);
+bool video_open(VideoWriter& writer, const std::string& path, VideoProfile profile, int width, int height,
+                int frame_rate, int sample_rate, std::string& error);
+// pixels: width x height in video_pixel_layout(profile), top row first.
+bool video_append_frame(VideoWriter& writer, const uint8_t* pixels, size_t size, std::string& error);
 bool video_append_sound(VideoWriter& writer, const int16_t* samples, int64_t sample_frames, std::string& error);
 // Ends the encoder and, when `complete` and all went well, makes the file.
 // The parts are removed in any case.  Safe on a writer that is not open.

@@ -249,6 +249,28 @@ TEST(FrameToRgb, ScaleOneMixesOnlyBoundaryRows) {
     EXPECT_EQ(rgb[2 * 320 * 3], 0);
 }
 
+TEST(FrameToRgb, VideoLayoutIsTheSamePictureAsBlueGreenRedZero) {
+    std::vector<uint8_t> pixels(64000);
+    std::vector<uint8_t> palette(768);
+    for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>((i * 11 + i / 3) % 64);
+    for (int i = 0; i < 64000; ++i) pixels[i] = static_cast<uint8_t>((i * 7919 + i / 320 * 13) % 256);
+    for (int scale = 1; scale <= 4; ++scale) {
+        const int width = rgb_frame_width(scale);
+        const int height = rgb_frame_height(scale);
+        std::vector<uint8_t> rgb(frame_size(width, height, PixelLayout::rgb24));
+        std::vector<uint8_t> bgr0(frame_size(width, height, PixelLayout::bgr0));
+        ASSERT_EQ(bgr0.size(), static_cast<size_t>(width) * height * 4);
+        frame_to_rgb(pixels.data(), palette.data(), scale, rgb.data());
+        frame_to_pixels(pixels.data(), palette.data(), scale, PixelLayout::bgr0, bgr0.data());
+        for (size_t p = 0; p < static_cast<size_t>(width) * height; ++p) {
+            ASSERT_EQ(bgr0[p * 4 + 0], rgb[p * 3 + 2]) << "scale " << scale << " pixel " << p;
+            ASSERT_EQ(bgr0[p * 4 + 1], rgb[p * 3 + 1]) << "scale " << scale << " pixel " << p;
+            ASSERT_EQ(bgr0[p * 4 + 2], rgb[p * 3 + 0]) << "scale " << scale << " pixel " << p;
+            ASSERT_EQ(bgr0[p * 4 + 3], 0) << "scale " << scale << " pixel " << p;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- files
 
 TEST(FrameFiles, NamesCountFromFiveDigits) {
@@ -385,7 +407,7 @@ TEST(VideoWriter, PathsReachFfmpegAsFilesNotOptions) {
     // A name starting with '-' would be an option, one with ':' a protocol;
     // each path is one argument behind "file:", with no shell involved.
     const std::string odd = "-y; rm -rf x:$(y).mkv";
-    for (VideoProfile profile : {VideoProfile::lossless, VideoProfile::playable}) {
+    for (VideoProfile profile : {VideoProfile::lossless, VideoProfile::playable, VideoProfile::archival}) {
         const auto encoder = encoder_arguments("/bin/ffmpeg", profile, 960, 720, 70, odd + ".video-part.mkv");
         EXPECT_EQ(encoder.front(), "/bin/ffmpeg");
         EXPECT_EQ(encoder.back(), "file:" + odd + ".video-part.mkv");
@@ -398,9 +420,12 @@ TEST(VideoWriter, PathsReachFfmpegAsFilesNotOptions) {
         EXPECT_EQ(mux.back(), "file:" + odd);
         for (const std::string& argument : mux) EXPECT_NE(argument, odd);
     }
-    // No extension: the format is named for ffmpeg.
+    // No extension: the format is named for ffmpeg.  The archive is
+    // Matroska whatever its name.
     const auto plain = mux_arguments("ffmpeg", VideoProfile::lossless, "v", "s", "out");
     EXPECT_EQ(plain[plain.size() - 2], "matroska");
+    const auto archive = mux_arguments("ffmpeg", VideoProfile::archival, "v", "s", "out.mp4");
+    EXPECT_EQ(archive[archive.size() - 2], "matroska");
 }
 
 TEST(VideoWriter, FindsOnlyExecutableFilesOnThePath) {
@@ -429,7 +454,7 @@ TEST(VideoWriter, WithoutFfmpegSaysSoAndLeavesNothing) {
     VideoWriter writer;
     std::string error;
     const std::string file = (temporary.path / "demo.mkv").string();
-    const bool opened = video_open(writer, file, 320, 240, 70, 44100, error);
+    const bool opened = video_open(writer, file, VideoProfile::lossless, 320, 240, 70, 44100, error);
     setenv("PATH", saved.c_str(), 1);
     EXPECT_FALSE(opened);
     EXPECT_NE(error.find("ffmpeg"), std::string::npos) << error;

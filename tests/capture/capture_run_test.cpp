@@ -450,6 +450,79 @@ TEST(CaptureRun, LosslessVideoHoldsTheFramesAndTheSound) {
     EXPECT_TRUE(std::equal(sound.begin(), sound.end(), wav.begin() + 44));
 }
 
+TEST(CaptureRun, ArchivalVideoGivesBackEveryScreenThroughThePalette) {
+    const char* path = std::getenv("PATH");
+    const std::string ffmpeg = find_on_path("ffmpeg", path);
+    const std::string ffprobe = find_on_path("ffprobe", path);
+    if (ffmpeg.empty() || ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"title", {"--frames", "150"}},
+        {"animation", {"--no-title", "--frames", "150"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory directory;
+        std::vector<std::string> arguments = c.arguments;
+        for (const char* argument : {"--archive", "screens", "--raw", "raw"}) arguments.push_back(argument);
+        const Finished run = run_capture(directory.path, arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+
+        // 320x200, pixels 5:6, shown at 4:3; Matroska with FFV1 and FLAC
+        // though the name has no extension.
+        const Finished probe = run_program(directory.path, {ffprobe, "-v", "error", "-show_entries",
+                                                            "stream=codec_name,width,height,sample_aspect_ratio,"
+                                                            "display_aspect_ratio:format=format_name",
+                                                            "-of", "csv=p=0", "screens"});
+        ASSERT_EQ(probe.status, 0) << probe.err;
+        EXPECT_NE(probe.out.find("ffv1,320,200,5:6,4:3"), std::string::npos) << probe.out;
+        EXPECT_NE(probe.out.find("flac"), std::string::npos) << probe.out;
+        EXPECT_NE(probe.out.find("matroska"), std::string::npos) << probe.out;
+
+        ASSERT_EQ(run_program(directory.path, {ffmpeg, "-nostdin", "-loglevel", "error", "-i", "file:screens", "-map",
+                                               "0:v", "-f", "rawvideo", "-pix_fmt", "rgb24", "screens.rgb"})
+                      .status,
+                  0);
+        const std::vector<uint8_t> decoded = read_file(directory.path / "screens.rgb");
+        ASSERT_EQ(decoded.size(), 150u * 64000 * 3);
+        const std::vector<uint8_t> palette = read_file(directory.path / "raw" / "palette.raw");
+        ASSERT_EQ(palette.size(), 768u);
+        int frames_with_picture = 0;
+        for (int present = 0; present < 150; ++present) {
+            const std::vector<uint8_t> screen = raw_frame(directory.path / "raw", present);
+            ASSERT_EQ(screen.size(), 64000u);
+            const uint8_t* frame = decoded.data() + static_cast<size_t>(present) * 64000 * 3;
+            for (int i = 0; i < 64000; ++i)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(frame[i * 3 + c], widen_dac_value(palette[screen[i] * 3 + c]))
+                        << "frame " << present << " pixel " << i << " channel " << c;
+            frames_with_picture += std::any_of(screen.begin(), screen.end(), [](uint8_t p) { return p != 0; });
+        }
+        EXPECT_GT(frames_with_picture, 100);  // real screens, not empty ones
+    }
+}
+
+TEST(CaptureRun, VideosOfTwoRunsAreTheSameBytes) {
+    const std::string ffmpeg = find_on_path("ffmpeg", std::getenv("PATH"));
+    if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    TemporaryDirectory first;
+    TemporaryDirectory second;
+    for (const fs::path& directory : {first.path, second.path}) {
+        Finished run = run_capture(directory, {"--no-title", "--frames", "20", "--scale", "2", "--video", "demo.mkv",
+                                               "--archive", "screens.mkv"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        run = run_capture(directory, {"--no-title", "--frames", "20", "--scale", "1", "--video", "demo.mp4"});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    for (const char* name : {"demo.mkv", "screens.mkv", "demo.mp4"}) {
+        const std::vector<uint8_t> bytes = read_file(first.path / name);
+        EXPECT_GT(bytes.size(), 1000u) << name;
+        EXPECT_EQ(bytes, read_file(second.path / name)) << name;
+    }
+}
+
 TEST(CaptureRun, PlayableVideoIsH264WithAac) {
     const std::string ffmpeg = find_on_path("ffmpeg", std::getenv("PATH"));
     const std::string ffprobe = find_on_path("ffprobe", std::getenv("PATH"));
