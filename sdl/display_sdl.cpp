@@ -13,6 +13,7 @@
 #include "flow/platform.h"
 #include "raster/present.h"
 #include "sdl/display_sdl.h"
+#include "sdl/window_picture.h"
 
 namespace {
 
@@ -23,11 +24,9 @@ constexpr std::chrono::nanoseconds frame_period{1000000000 / display_refresh_rat
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
-SDL_Texture* picture = nullptr;  // 320x200, shown with nearest-neighbour
-SDL_Texture* scaled = nullptr;   // whole multiple of 320x200, shown with linear filtering
-int scaled_width = 0;
-int scaled_height = 0;
-bool render_targets = false;
+// The picture as make_window_picture makes it for the present destination.
+SDL_Texture* picture = nullptr;
+WindowPicture picture_size{};
 uint32_t colours[256];  // ARGB of the uploaded palette
 Clock::time_point next_frame;
 int chosen_width = 0;  // 0: from the desktop
@@ -35,15 +34,13 @@ int chosen_height = 0;
 bool chosen_fullscreen = false;
 
 void destroy_all() {
-    if (scaled != nullptr) SDL_DestroyTexture(scaled);
     if (picture != nullptr) SDL_DestroyTexture(picture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
-    scaled = nullptr;
     picture = nullptr;
+    picture_size = WindowPicture{};
     renderer = nullptr;
     window = nullptr;
-    scaled_width = scaled_height = 0;
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -51,50 +48,42 @@ void destroy_all() {
     platform_exit(1);
 }
 
-bool ensure_scaled(int width, int height) {
-    if (scaled != nullptr && scaled_width == width && scaled_height == height) return true;
-    if (scaled != nullptr) SDL_DestroyTexture(scaled);
-    scaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (scaled == nullptr) {
-        scaled_width = scaled_height = 0;
+bool ensure_picture(const WindowPicture& size) {
+    if (picture != nullptr && picture_size.width == size.width && picture_size.height == size.height &&
+        picture_size.smooth == size.smooth)
+        return true;
+    if (picture != nullptr) SDL_DestroyTexture(picture);
+    picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width,
+                                size.height);
+    if (picture == nullptr) {
+        picture_size = WindowPicture{};
         return false;
     }
-    SDL_SetTextureScaleMode(scaled, SDL_ScaleModeLinear);
-    scaled_width = width;
-    scaled_height = height;
+    SDL_SetTextureScaleMode(picture, size.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    picture_size = size;
     return true;
 }
 
+// The rows are made to the destination's height here, so the renderer draws
+// once: widening by whole pixels, or narrowing a whole multiple slightly
+// with filtering.  (Two passes through a target texture cost a software
+// renderer more than the whole frame.)
 void show() {
     if (window == nullptr) return;
-    void* pixels;
-    int pitch;
-    if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < screen_height; ++y) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            const uint8_t* source = visible_frame_buffer + y * screen_width;
-            for (int x = 0; x < screen_width; ++x) row[x] = colours[source[x]];
-        }
-        SDL_UnlockTexture(picture);
-    }
     int output_width, output_height;
     SDL_GetRendererOutputSize(renderer, &output_width, &output_height);
     const PictureLayout layout = picture_layout(output_width, output_height);
     const SDL_Rect destination{layout.x, layout.y, layout.width, layout.height};
-
-    SDL_SetRenderTarget(renderer, nullptr);
+    if (!ensure_picture(window_picture_for(layout.width, layout.height))) fail("cannot draw into the window");
+    void* pixels;
+    int pitch;
+    if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) == 0) {
+        make_window_picture(visible_frame_buffer, colours, picture_size, static_cast<uint8_t*>(pixels), pitch);
+        SDL_UnlockTexture(picture);
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    if (render_targets && ensure_scaled(layout.scaled_width, layout.scaled_height) &&
-        SDL_SetRenderTarget(renderer, scaled) == 0) {
-        // Whole pixels first, so every row and column is equally thick;
-        // then the small remaining step down with filtering.
-        SDL_RenderCopy(renderer, picture, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer, nullptr);
-        SDL_RenderCopy(renderer, scaled, nullptr, &destination);
-    } else {
-        SDL_RenderCopy(renderer, picture, nullptr, &destination);
-    }
+    SDL_RenderCopy(renderer, picture, nullptr, &destination);
     SDL_RenderPresent(renderer);
 }
 
@@ -144,13 +133,6 @@ void vga_set_graphics_mode() {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) fail("cannot draw into the window");
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
-    render_targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen_width,
-                                screen_height);
-    if (picture == nullptr) fail("cannot draw into the window");
-    SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
     SDL_ShowCursor(SDL_DISABLE);
     show();
     next_frame = Clock::now();
