@@ -37,4 +37,4 @@ echo
 du -sb raw lossless.mkv playable.mp4 archive.mkv png | awk '{ printf "%-14s %12d bytes\n", $2, $1 }'
 ffmpeg -nostdin -hide_banner -i playable.mp4 -i lossless.mkv -lavfi \
     "[0:v]scale=in_color_matrix=bt709:in_range=tv,format=gbrp[a];[1:v]format=gbrp[b];[a]split[a1][a2];[b]split[b1][b2];[a1][b1]ssim;[a2][b2]psnr" \
-    -f null - 2>&1 | grep -E "Parsed_(ssim|psnr)" | sed -E 's/.*\] /H.264 against lossless: /'
+    -f null - 2>&1 | grep -E "Parsed_(ssim|psnr).*(SSIM|PSNR) " | sed -E 's/.*\] /H.264 against lossless: /'
