@@ -6,18 +6,37 @@ function(embed_binary target symbol file)
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "embed_binary: ${file} does not exist")
   endif()
-  set(include_line ".incbin \"${file}\"")
-  file(CONFIGURE OUTPUT "${asm}" CONTENT
+  if(EMSCRIPTEN)
+    # WebAssembly objects name each data section and give every symbol a size.
+    file(SIZE "${file}" size)
+    file(CONFIGURE OUTPUT "${asm}" CONTENT
+"    .section .rodata.${symbol},\"\",@
+    .globl ${symbol}
+    .type ${symbol},@object
+    .p2align 4
+${symbol}:
+    .incbin \"${file}\"
+    .size ${symbol}, ${size}
+    .section .rodata.${symbol}_end,\"\",@
+    .globl ${symbol}_end
+    .type ${symbol}_end,@object
+${symbol}_end:
+    .byte 0
+    .size ${symbol}_end, 1
+")
+  else()
+    file(CONFIGURE OUTPUT "${asm}" CONTENT
 "    .section .rodata
     .balign 16
     .global ${symbol}
     .global ${symbol}_end
 ${symbol}:
-    ${include_line}
+    .incbin \"${file}\"
 ${symbol}_end:
     .byte 0
     .section .note.GNU-stack,\"\",@progbits
 ")
+  endif()
   target_sources(${target} PRIVATE "${asm}")
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${file}")
 endfunction()

@@ -26,3 +26,7 @@ tool_packages=(libfreetype-dev fonts-dejavu-core)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils openbox imagemagick ffmpeg)
 # Making and checking the Debian package (CPack's shlibdeps needs file and dpkg-dev).
 package_packages=(file dpkg-dev lintian desktop-file-utils man-db)
+# The web page and its browser tests (Node.js and npm come with Debian's
+# nodejs and npm packages unless another Node.js is installed).
+web_packages=(emscripten node-acorn dpkg-dev)
+web_test_packages=(chromium)

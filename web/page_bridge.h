@@ -1,0 +1,43 @@
+#pragma once
+// What the page's script does for the web front end (page_bridge.js, which
+// hands each call to the page object in site/page.js).  Times are in
+// milliseconds of the page's visible time: it stands still while the tab is
+// in the background.
+#include <cstdint>
+
+extern "C" {
+
+// Yields to the browser until its next animation frame (asynchronous: the
+// demo's stack is unwound and rewound by Asyncify).
+void page_wait_animation_frame();
+// Yields to the browser and comes back as soon as it has handled its events.
+void page_yield();
+double page_visible_time_ms();
+
+// The 320x200 picture as RGBA, top row first; the page scales it.
+// `present` 1: a new frame; 0: the same frame in a new palette.
+void page_show_picture(const uint32_t* rgba, int present);
+// 1: graphics (the canvas), 0: text (the console panel only).
+void page_set_graphics_mode(int graphics);
+void page_console_print(const char* text);
+
+// Keys the page has seen since the run began, oldest first: -1 when none.
+int page_peek_key();
+void page_drop_key();
+
+// Web Audio at `sample_rate` Hz; 0 when the browser has none.
+int page_audio_open(int sample_rate);
+void page_audio_close();
+// Seconds of music queued for the output beyond what it has played.
+double page_audio_queued_seconds();
+void page_audio_queue(const int16_t* interleaved_stereo, int frames);
+
+// Deterministic mode: each captured present, each uploaded palette and the
+// music of each present, for whoever watches the page.
+void page_record_frame(const uint8_t* pixels, int frame_number);
+void page_record_palette(const uint8_t* palette);
+void page_record_music(const int16_t* interleaved_stereo, int frames);
+
+// The run ends here for good (the screenshot writer's failure exits).
+void page_exit(int status);
+}

@@ -1,0 +1,32 @@
+// The web front end's calls into the page (see page_bridge.h); the page
+// object is Module.page, made by page.js before the program loads.
+mergeInto(LibraryManager.library, {
+  page_wait_animation_frame: function () {
+    return Asyncify.handleSleep(function (wakeUp) { Module.page.waitAnimationFrame(wakeUp); });
+  },
+  page_yield: function () {
+    return Asyncify.handleSleep(function (wakeUp) { Module.page.yieldNow(wakeUp); });
+  },
+  page_visible_time_ms: function () { return Module.page.visibleTimeMs(); },
+  page_show_picture: function (rgba, present) {
+    Module.page.showPicture(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), present !== 0);
+  },
+  page_set_graphics_mode: function (graphics) { Module.page.setGraphicsMode(graphics !== 0); },
+  page_console_print: function (text) { Module.page.consolePrint(UTF8ToString(text)); },
+  page_peek_key: function () { return Module.page.peekKey(); },
+  page_drop_key: function () { Module.page.dropKey(); },
+  page_audio_open: function (rate) { return Module.page.audioOpen(rate) ? 1 : 0; },
+  page_audio_close: function () { Module.page.audioClose(); },
+  page_audio_queued_seconds: function () { return Module.page.audioQueuedSeconds(); },
+  page_audio_queue: function (samples, frames) {
+    Module.page.audioQueue(HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * frames));
+  },
+  page_record_frame: function (pixels, number) {
+    Module.page.recordFrame(HEAPU8.subarray(pixels, pixels + 320 * 200), number);
+  },
+  page_record_palette: function (palette) { Module.page.recordPalette(HEAPU8.subarray(palette, palette + 768)); },
+  page_record_music: function (samples, frames) {
+    Module.page.recordMusic(HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * frames));
+  },
+  page_exit: function (status) { Module.page.exit(status); },
+});

@@ -1,0 +1,445 @@
+// The page around the demo: start screen, canvas, console panel, keys, Web
+// Audio and the deterministic mode's record.  The program (taluvern.js and
+// taluvern.wasm) calls in through Module.page (see page_bridge.h).
+//
+// Page parameters, all optional:
+//   fps=F      deterministic mode: the capture's virtual clock at F presents a second
+//   frames=N   deterministic: N presents in all, then the run ends as by Escape
+//   hold=N     deterministic: after N presents wait for a key (any key ends, "s" saves)
+//   title=0    skip the title (as the capture's --no-title)
+//   record=1   deterministic: keep a digest of every present and the music, for tests
+//   sound=0    no Web Audio (silent, as the native program without a sound device)
+'use strict';
+
+(function () {
+  const width = 320;
+  const height = 200;
+
+  const params = new URLSearchParams(window.location.search);
+  function intParam(name, fallback) {
+    const text = params.get(name);
+    if (text === null || !/^\d+$/.test(text)) return fallback;
+    return Number(text);
+  }
+  const options = {
+    fps: Math.min(intParam('fps', 0), 1000),
+    frames: intParam('frames', -1),
+    hold: intParam('hold', -1),
+    title: intParam('title', 1) !== 0,
+    record: intParam('record', 0) !== 0,
+    sound: intParam('sound', 1) !== 0,
+  };
+  const deterministic = options.fps > 0;
+
+  const element = {
+    stage: document.getElementById('stage'),
+    screen: document.getElementById('screen'),
+    console: document.getElementById('console'),
+    start: document.getElementById('start'),
+    startNote: document.getElementById('start-note'),
+    startPrompt: document.getElementById('start-prompt'),
+    again: document.getElementById('again'),
+    fullscreen: document.getElementById('fullscreen'),
+  };
+
+  // What the page has seen, for tests and the curious (window.taluvern).
+  const record = {
+    state: 'loading',  // loading, start, running, over, stopped, unsupported
+    options: options,
+    runs: [],          // one entry per run; see newRun()
+    errors: [],
+    gestureMs: null,
+    layout: null,
+  };
+  window.taluvern = record;
+
+  function reportError(text) {
+    record.errors.push(text);
+  }
+  window.addEventListener('error', function (event) { reportError(String(event.message)); });
+  window.addEventListener('unhandledrejection', function (event) { reportError(String(event.reason)); });
+
+  // ---- Visible time: stands still while the tab is in the background, so
+  // a demo that comes back neither races to catch up nor plays stale music.
+  let hiddenTotalMs = 0;
+  let hiddenSinceMs = document.hidden ? performance.now() : null;
+  function visibleTimeMs() {
+    const now = performance.now();
+    return now - hiddenTotalMs - (hiddenSinceMs === null ? 0 : now - hiddenSinceMs);
+  }
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden) {
+      if (hiddenSinceMs === null) hiddenSinceMs = performance.now();
+      if (audio.context) audio.context.suspend();
+    } else {
+      if (hiddenSinceMs !== null) hiddenTotalMs += performance.now() - hiddenSinceMs;
+      hiddenSinceMs = null;
+      if (audio.context) audio.context.resume();
+    }
+  });
+
+  // ---- The picture: 320x200 through the palette into `source`, enlarged by
+  // whole pixels into `enlarged`, then stepped down smoothly into the 4:3
+  // area of the window, centred, black around it (as the native window).
+  const source = document.createElement('canvas');
+  source.width = width;
+  source.height = height;
+  const sourceContext = source.getContext('2d');
+  const sourceImage = sourceContext.createImageData(width, height);
+  const enlarged = document.createElement('canvas');
+  const enlargedContext = enlarged.getContext('2d');
+  const screenContext = element.screen.getContext('2d');
+
+  // In device pixels; the same arithmetic as the native window's layout.
+  function pictureLayout(outputWidth, outputHeight) {
+    outputWidth = Math.max(outputWidth, 1);
+    outputHeight = Math.max(outputHeight, 1);
+    let w;
+    let h;
+    if (outputWidth * 3 >= outputHeight * 4) {
+      h = outputHeight;
+      w = Math.min(Math.max(1, Math.floor((outputHeight * 4 + 1) / 3)), outputWidth);
+    } else {
+      w = outputWidth;
+      h = Math.min(Math.max(1, Math.floor((outputWidth * 3 + 2) / 4)), outputHeight);
+    }
+    return {
+      x: Math.floor((outputWidth - w) / 2),
+      y: Math.floor((outputHeight - h) / 2),
+      width: w,
+      height: h,
+      enlargedWidth: width * Math.max(1, Math.ceil(w / width)),
+      enlargedHeight: height * Math.max(1, Math.ceil(h / height)),
+    };
+  }
+
+  function drawPicture() {
+    const layout = record.layout;
+    if (!layout) return;
+    enlargedContext.imageSmoothingEnabled = false;
+    enlargedContext.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
+    screenContext.imageSmoothingEnabled = true;
+    screenContext.imageSmoothingQuality = 'high';
+    screenContext.drawImage(enlarged, 0, 0, layout.width, layout.height);
+  }
+
+  function placeScreen() {
+    const ratio = window.devicePixelRatio || 1;
+    const layout = pictureLayout(Math.round(element.stage.clientWidth * ratio),
+                                 Math.round(element.stage.clientHeight * ratio));
+    record.layout = layout;
+    enlarged.width = layout.enlargedWidth;
+    enlarged.height = layout.enlargedHeight;
+    element.screen.width = layout.width;
+    element.screen.height = layout.height;
+    for (const box of [element.screen, element.console]) {
+      box.style.left = layout.x / ratio + 'px';
+      box.style.top = layout.y / ratio + 'px';
+      box.style.width = layout.width / ratio + 'px';
+      box.style.height = layout.height / ratio + 'px';
+    }
+    // 80 columns of text across the area, as the text mode had.
+    element.console.style.fontSize = (layout.width / ratio / 80 / 0.6).toFixed(2) + 'px';
+    drawPicture();
+  }
+  window.addEventListener('resize', placeScreen);
+
+  // ---- Keys: what a PC keyboard gave as characters.  The start gesture and
+  // keys outside a run are not demo keys.
+  const keys = [];
+  const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock',
+                                'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Dead', 'Process', 'Unidentified']);
+  function keyCharacter(event) {
+    const key = event.key;
+    if (event.isComposing || modifierKeys.has(key)) return null;
+    switch (key) {
+      case 'Enter': return 13;
+      case 'Escape': return 27;
+      case 'Backspace': return 8;
+      case 'Tab': return 9;
+    }
+    if (key.length === 1) {
+      const code = key.charCodeAt(0);
+      if (event.ctrlKey && /^[a-z]$/i.test(key)) return key.toUpperCase().charCodeAt(0) - 64;
+      return code < 256 ? code : 0;
+    }
+    return 0;  // function and cursor keys
+  }
+
+  // ---- Music: buffers of the player's samples queued back to back on a Web
+  // Audio context that runs at the player's own rate.
+  const audio = { context: null, rate: 0, nextStart: 0, sources: new Set() };
+  const AudioContextType = window.AudioContext || window.webkitAudioContext;
+  const audioAvailable = typeof AudioContextType === 'function';
+
+  function audioOpen(rate) {
+    if (!audioAvailable || !options.sound) return false;
+    try {
+      audio.context = new AudioContextType({ sampleRate: rate });
+    } catch (error) {
+      try {
+        audio.context = new AudioContextType();  // buffers at `rate` are then resampled by the browser
+      } catch (error2) {
+        audio.context = null;
+        return false;
+      }
+    }
+    audio.rate = rate;
+    audio.nextStart = 0;
+    if (document.hidden) audio.context.suspend();
+    else audio.context.resume();
+    return true;
+  }
+
+  function audioClose() {
+    if (!audio.context) return;
+    for (const node of audio.sources) node.stop();
+    audio.sources.clear();
+    audio.context.close();
+    audio.context = null;
+  }
+
+  function audioQueuedSeconds() {
+    if (!audio.context) return 0;
+    return Math.max(0, audio.nextStart - audio.context.currentTime);
+  }
+
+  function audioQueue(samples) {
+    const context = audio.context;
+    if (!context) return;
+    const frames = samples.length / 2;
+    const buffer = context.createBuffer(2, frames, audio.rate);
+    const left = buffer.getChannelData(0);
+    const right = buffer.getChannelData(1);
+    for (let i = 0; i < frames; ++i) {
+      left[i] = samples[2 * i] / 32768;
+      right[i] = samples[2 * i + 1] / 32768;
+    }
+    const node = context.createBufferSource();
+    node.buffer = buffer;
+    node.connect(context.destination);
+    // A queue that ran dry starts again a little ahead of the output.
+    const earliest = context.currentTime + 0.02;
+    if (audio.nextStart < earliest) audio.nextStart = earliest;
+    node.start(audio.nextStart);
+    audio.nextStart += frames / audio.rate;
+    audio.sources.add(node);
+    node.onended = function () { audio.sources.delete(node); };
+  }
+
+  // ---- Yielding to the browser.
+  const yieldChannel = new MessageChannel();
+  const yieldWaiters = [];
+  yieldChannel.port1.onmessage = function () { yieldWaiters.shift()(); };
+  let resumedMs = null;
+
+  function noteWorkDone() {
+    const run = currentRun();
+    if (run && resumedMs !== null) run.workMs.push(performance.now() - resumedMs);
+    resumedMs = null;
+  }
+  function resumeWith(wakeUp) {
+    return function () {
+      resumedMs = performance.now();
+      wakeUp();
+    };
+  }
+
+  // ---- One run.
+  function newRun() {
+    return {
+      console: [],
+      presents: 0,
+      firstPresentMs: null,  // after the start gesture
+      presentMs: [],         // visible time of each shown present (real time)
+      workMs: [],            // main-thread time between two yields
+      frameDigests: [],      // deterministic with record=1: SHA-256 of each present, as promises
+      palettes: [],          // deterministic: every uploaded palette
+      music: [],             // deterministic with record=1: the music of each present
+      status: null,
+      screenshot: null,      // bytes of the screenshot it offered for download
+    };
+  }
+  function currentRun() {
+    return record.runs.length > 0 ? record.runs[record.runs.length - 1] : null;
+  }
+
+  function toHex(buffer) {
+    return Array.from(new Uint8Array(buffer), function (b) { return b.toString(16).padStart(2, '0'); }).join('');
+  }
+
+  const page = {
+    waitAnimationFrame: function (wakeUp) {
+      noteWorkDone();
+      window.requestAnimationFrame(resumeWith(wakeUp));
+    },
+    yieldNow: function (wakeUp) {
+      noteWorkDone();
+      yieldWaiters.push(resumeWith(wakeUp));
+      yieldChannel.port2.postMessage(0);
+    },
+    visibleTimeMs: visibleTimeMs,
+    showPicture: function (rgba, present) {
+      sourceImage.data.set(rgba);
+      sourceContext.putImageData(sourceImage, 0, 0);
+      drawPicture();
+      if (!present) return;
+      // The first present covers the console lines the graphics screen had.
+      element.console.hidden = true;
+      const run = currentRun();
+      if (deterministic) return;
+      run.presents += 1;
+      run.presentMs.push(visibleTimeMs());
+      if (run.firstPresentMs === null && record.gestureMs !== null) {
+        run.firstPresentMs = performance.now() - record.gestureMs;
+      }
+    },
+    setGraphicsMode: function (graphics) {
+      element.screen.hidden = !graphics;
+      element.console.hidden = false;
+      if (!graphics) {
+        screenContext.clearRect(0, 0, element.screen.width, element.screen.height);
+      }
+    },
+    consolePrint: function (text) {
+      const run = currentRun();
+      run.console.push(text);
+      element.console.textContent += text;
+    },
+    peekKey: function () { return keys.length > 0 ? keys[0] : -1; },
+    dropKey: function () { keys.shift(); },
+    audioOpen: audioOpen,
+    audioClose: audioClose,
+    audioQueuedSeconds: audioQueuedSeconds,
+    audioQueue: audioQueue,
+    recordFrame: function (pixels, number) {
+      const run = currentRun();
+      run.presents = number + 1;
+      if (options.record) run.frameDigests.push(crypto.subtle.digest('SHA-256', pixels.slice()).then(toHex));
+    },
+    recordPalette: function (palette) { currentRun().palettes.push(Array.from(palette)); },
+    recordMusic: function (samples) {
+      if (options.record) currentRun().music.push(samples.slice());
+    },
+    exit: function (status) {
+      currentRun().status = status;
+      record.state = 'stopped';
+    },
+  };
+
+  // ---- Screenshot: the file the program wrote, offered as a download.
+  function offerScreenshot(run) {
+    const name = 'taluvern.tga';
+    if (!Module.FS.analyzePath('/' + name).exists) return;
+    const bytes = Module.FS.readFile('/' + name);
+    Module.FS.unlink('/' + name);
+    run.screenshot = bytes;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  }
+
+  function startRun() {
+    if (record.state === 'running') return;
+    keys.length = 0;
+    record.runs.push(newRun());
+    record.state = 'running';
+    element.start.hidden = true;
+    element.again.hidden = true;
+    element.console.textContent = '';
+    element.console.hidden = false;
+    resumedMs = performance.now();
+    const run = currentRun();
+    Module.ccall('web_run_demo', 'number', ['number', 'number', 'number', 'number'],
+                 [options.fps, deterministic ? options.frames : -1, deterministic ? options.hold : -1,
+                  deterministic && !options.title ? 1 : 0],
+                 { async: true })
+      .then(function (status) {
+        noteWorkDone();
+        run.status = status;
+        offerScreenshot(run);
+        record.state = 'over';
+        element.again.hidden = false;
+      }, function (error) {
+        reportError(String(error));
+        record.state = 'stopped';
+      });
+  }
+
+  function gesture() {
+    if (record.state === 'start' || record.state === 'over') {
+      record.gestureMs = performance.now();
+      startRun();
+      return true;
+    }
+    return false;
+  }
+
+  window.addEventListener('keydown', function (event) {
+    if (record.state === 'running') {
+      const character = keyCharacter(event);
+      if (character === null) return;
+      keys.push(character);
+      event.preventDefault();
+      return;
+    }
+    if (record.state === 'start' && keyCharacter(event) !== null) {
+      event.preventDefault();
+      gesture();
+    }
+  });
+  element.start.addEventListener('click', gesture);
+  element.again.addEventListener('click', function () { gesture(); });
+
+  const fullscreenAvailable = typeof element.stage.requestFullscreen === 'function';
+  element.fullscreen.hidden = !fullscreenAvailable;
+  element.fullscreen.addEventListener('click', function () {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else element.stage.requestFullscreen().catch(function () {});
+  });
+
+  // ---- Loading.
+  function unsupported(text) {
+    record.state = 'unsupported';
+    element.startPrompt.textContent = text;
+    element.start.style.cursor = 'default';
+  }
+
+  placeScreen();
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    unsupported('This browser cannot run the demo: it has no WebAssembly (or it is turned off).');
+    return;
+  }
+  if (!audioAvailable) {
+    element.startNote.textContent =
+      'This browser has no Web Audio: the demo runs without music, and only a key ends it.';
+  } else if (!options.sound) {
+    element.startNote.textContent = 'Sound is off: only a key ends the demo.';
+  }
+
+  window.Module = {
+    page: page,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    onRuntimeInitialized: function () {
+      if (deterministic) {
+        startRun();  // no sound to wait for a gesture for
+        return;
+      }
+      record.state = 'start';
+      element.startPrompt.textContent = 'Press a key or click to start';
+    },
+    onAbort: function (what) {
+      reportError('abort: ' + what);
+      unsupported('The demo stopped with an error: ' + what);
+    },
+  };
+  const script = document.createElement('script');
+  script.src = 'taluvern.js';
+  script.onerror = function () { unsupported('The demo could not be loaded.'); };
+  document.body.appendChild(script);
+})();

@@ -1,0 +1,193 @@
+// The machine as the page gives it: a canvas, key events, Web Audio and the
+// browser's clock (real time), or the capture's virtual clock, frame by
+// frame (deterministic mode).  The demo's loops yield to the browser here,
+// once per present.
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "capture/frame_clock.h"
+#include "raster/present.h"
+#include "scene/tick_count.h"
+#include "flow/music.h"
+#include "flow/platform.h"
+#include "web/page_bridge.h"
+#include "web/web_run.h"
+
+WebRun web_run{};
+
+namespace {
+
+// At most 70 presents a second, the rate of the original display mode, as
+// the native window keeps: the fish's per-frame steering assumes it.
+constexpr double frame_period_ms = 1000.0 / 70.0;
+// A present waits for the browser's next animation frame unless it is this
+// close to its deadline already.
+constexpr double frame_slack_ms = 2.0;
+// After a longer stall (a debugger, a frozen tab) the lost ticks are
+// dropped instead of being counted in one burst, as the native tick does.
+constexpr int64_t largest_catch_up_ticks = ticks_per_second;
+// Music queued ahead of the output: covers a late frame or two.
+constexpr double audio_lead_seconds = 0.2;
+constexpr int audio_chunk_frames = 1024;  // per queued buffer
+
+uint32_t colours[256];  // RGBA (red in the lowest byte) of the uploaded palette
+uint32_t picture[screen_size];
+std::vector<int16_t> music_chunk;
+
+bool deterministic() { return web_run.options.frame_rate > 0; }
+
+bool limit_reached() {
+    return web_run.options.present_limit != web_unlimited_presents &&
+           web_run.presents >= web_run.options.present_limit;
+}
+
+void show_picture(bool present) {
+    for (size_t i = 0; i < screen_size; ++i) picture[i] = colours[visible_frame_buffer[i]];
+    page_show_picture(picture, present ? 1 : 0);
+}
+
+// Real time: the ticks that fell due since the last call.
+void count_ticks() {
+    const int64_t due = static_cast<int64_t>(
+        std::floor((page_visible_time_ms() - web_run.tick_origin_ms) * ticks_per_second / 1000.0));
+    if (due - web_run.ticks_counted > largest_catch_up_ticks)
+        web_run.tick_origin_ms += static_cast<double>(due - web_run.ticks_counted) * 1000.0 / ticks_per_second;
+    else
+        while (web_run.ticks_counted < due) {
+            ++web_run.ticks_counted;
+            tick_count.fetch_add(1);
+            audio_update();
+        }
+}
+
+// Real time: keeps the output's queue filled a little ahead of what it plays.
+void queue_music() {
+    if (!web_run.audio_open) return;
+    double queued = page_audio_queued_seconds();
+    music_chunk.resize(2 * audio_chunk_frames);
+    while (queued < audio_lead_seconds) {
+        const size_t count = music_render(music_chunk.data(), audio_chunk_frames);
+        if (count == 0) return;  // the song has ended
+        page_audio_queue(music_chunk.data(), static_cast<int>(count));
+        queued += static_cast<double>(count) / web_run.audio_rate;
+    }
+}
+
+// Deterministic: present n captured, its music rendered, then the clock moved,
+// in the capture's order.
+void capture_present() {
+    const int64_t present = web_run.presents;
+    page_record_frame(visible_frame_buffer, static_cast<int>(present));
+    const int64_t samples = samples_of_present(present, web_run.options.frame_rate);
+    music_chunk.resize(static_cast<size_t>(2 * samples));
+    // Always rendered: the song must move on and reach its end.
+    music_render(music_chunk.data(), static_cast<size_t>(samples));
+    page_record_music(music_chunk.data(), static_cast<int>(samples));
+    tick_count.fetch_add(ticks_after_present(present, web_run.options.frame_rate));
+    web_run.presents = present + 1;
+}
+
+}  // namespace
+
+void clock_tick_install() {
+    tick_count.store(0);
+    web_run.ticks_counted = 0;
+    if (deterministic()) return;  // the clock moves only between presents
+    web_run.tick_origin_ms = page_visible_time_ms();
+    // As the native tick: back once two ticks are counted.
+    while (web_run.ticks_counted < 2) {
+        page_wait_animation_frame();
+        count_ticks();
+    }
+}
+
+void clock_tick_remove() {}
+
+void vga_set_graphics_mode() {
+    std::fill(std::begin(colours), std::end(colours), 0xFF000000u);
+    page_set_graphics_mode(1);
+    web_run.next_frame_ms = page_visible_time_ms();
+    if (!deterministic()) queue_music();  // the song has begun during the preparation
+}
+
+void vga_set_text_mode() { page_set_graphics_mode(0); }
+
+void vga_upload_palette(const uint8_t* palette) {
+    for (int i = 0; i < 256; ++i) {
+        uint32_t rgba = 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t v = palette[3 * i + c] & 63u;
+            rgba |= ((v << 2) | (v >> 4)) << (8 * c);  // 63 -> 255
+        }
+        colours[i] = rgba;
+    }
+    if (deterministic()) page_record_palette(palette);
+    show_picture(false);  // the picture on the screen changes colour at once
+}
+
+void display_frame_presented() {
+    if (deterministic()) {
+        if (limit_reached()) return;  // past the end: neither shown nor counted, as in the capture
+        show_picture(true);
+        capture_present();
+        page_yield();
+        if (web_run.options.hold_after != web_unlimited_presents && web_run.presents == web_run.options.hold_after)
+            while (page_peek_key() < 0) page_wait_animation_frame();
+        return;
+    }
+    show_picture(true);
+    ++web_run.presents;
+    web_run.next_frame_ms += frame_period_ms;
+    const double now = page_visible_time_ms();
+    if (web_run.next_frame_ms < now - frame_period_ms) web_run.next_frame_ms = now;  // far behind: start afresh
+    do page_wait_animation_frame();
+    while (page_visible_time_ms() < web_run.next_frame_ms - frame_slack_ms);
+    count_ticks();
+    queue_music();
+}
+
+bool key_waiting() {
+    if (deterministic()) {
+        // As the capture's --no-title: a key at the title's first check only.
+        if (web_run.options.no_title && web_run.presents == 0) return true;
+        if (limit_reached()) return true;
+    }
+    return page_peek_key() >= 0;
+}
+
+int read_key() {
+    const int key = page_peek_key();
+    if (key >= 0) {
+        page_drop_key();
+        return key;
+    }
+    return web_stop_key;  // the deterministic mode's limit or its skipped title
+}
+
+bool audio_output_open(int sample_rate) {
+    if (deterministic()) {
+        web_run.audio_open = true;  // rendered frame by frame, recorded, not played
+        return true;
+    }
+    web_run.audio_open = page_audio_open(sample_rate) != 0;
+    web_run.audio_rate = sample_rate;
+    return web_run.audio_open;
+}
+
+void audio_output_close() {
+    if (web_run.audio_open && !deterministic()) page_audio_close();
+    web_run.audio_open = false;
+}
+
+void console_print(const char* text) { page_console_print(text); }
+
+void platform_exit(int status) {
+    music_shutdown();
+    vga_set_text_mode();
+    page_exit(status);
+    emscripten_force_exit(status);
+    __builtin_unreachable();
+}

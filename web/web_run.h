@@ -1,0 +1,36 @@
+#pragma once
+// One run of the demo in the page: real time (the browser's clock, Web
+// Audio) or deterministic (the capture's virtual clock, frame by frame).
+#include <cstdint>
+
+inline constexpr int64_t web_unlimited_presents = -1;
+inline constexpr int web_stop_key = 27;  // Escape: ends a limited run without a screenshot
+
+struct WebRunOptions {
+    int frame_rate;         // deterministic presents per second; 0: real time
+    int64_t present_limit;  // deterministic: presents in all, then web_stop_key; or unlimited
+    int64_t hold_after;     // deterministic: after this many presents wait for a real key; or unlimited
+    bool no_title;          // the title starts but draws no frame (as the capture's --no-title)
+};
+
+struct WebRun {
+    WebRunOptions options;
+    int64_t presents;          // presents shown so far in this run
+    bool audio_open;
+    // Real time only.
+    double next_frame_ms;      // deadline of the next present
+    double tick_origin_ms;     // visible time of tick 0 since clock_tick_install
+    int64_t ticks_counted;     // ticks since clock_tick_install
+    double audio_rate;         // Hz of the open output
+};
+
+extern WebRun web_run;
+
+// Starts a run with `options`: the first call runs the demo as it is, every
+// later one after putting the whole demo back as before its first run.
+// Returns the run sequence's status.  Yields to the browser while it runs.
+extern "C" int web_run_demo(int frame_rate, int present_limit, int hold_after, int no_title);
+
+// Where the page reads the picture and the palette for its tests.
+extern "C" const uint8_t* web_visible_frame();
+extern "C" const uint8_t* web_demo_palette();
