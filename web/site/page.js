@@ -52,6 +52,8 @@
     layout: null,
   };
   window.taluvern = record;
+  // The 320x200 picture as last shown, RGBA.
+  record.picture = function () { return sourceContext.getImageData(0, 0, width, height).data; };
 
   function reportError(text) {
     record.errors.push(text);
@@ -111,6 +113,17 @@
       enlargedWidth: width * Math.max(1, Math.ceil(w / width)),
       enlargedHeight: height * Math.max(1, Math.ceil(h / height)),
     };
+  }
+
+  // Drawn once per animation frame at most, however fast presents come.
+  let drawPending = false;
+  function drawPictureSoon() {
+    if (drawPending) return;
+    drawPending = true;
+    window.requestAnimationFrame(function () {
+      drawPending = false;
+      drawPicture();
+    });
   }
 
   function drawPicture() {
@@ -186,6 +199,7 @@
     }
     audio.rate = rate;
     audio.nextStart = 0;
+    currentRun().audioRate = audio.context.sampleRate;
     if (document.hidden) audio.context.suspend();
     else audio.context.resume();
     return true;
@@ -256,6 +270,8 @@
       frameDigests: [],      // deterministic with record=1: SHA-256 of each present, as promises
       palettes: [],          // deterministic: every uploaded palette
       music: [],             // deterministic with record=1: the music of each present
+      keys: [],              // the demo keys it was given
+      audioRate: 0,          // Hz of its Web Audio context; 0: no sound output
       status: null,
       screenshot: null,      // bytes of the screenshot it offered for download
     };
@@ -282,7 +298,7 @@
     showPicture: function (rgba, present) {
       sourceImage.data.set(rgba);
       sourceContext.putImageData(sourceImage, 0, 0);
-      drawPicture();
+      drawPictureSoon();
       if (!present) return;
       // The first present covers the console lines the graphics screen had.
       element.console.hidden = true;
@@ -384,6 +400,7 @@
       const character = keyCharacter(event);
       if (character === null) return;
       keys.push(character);
+      currentRun().keys.push(character);
       event.preventDefault();
       return;
     }
