@@ -1,20 +1,14 @@
-// The page's entry points: a run of the demo (the first as it is, each later
-// one after the one-step reset) and where the page reads the picture.
+// The page's entry points: a run of the demo (each one the same as the first:
+// the run sequence starts from the one-step reset) and where the page reads
+// the picture.
 #include <emscripten/emscripten.h>
 
 #include "assets/palette.h"
-#include "raster/present.h"
 #include "flow/run_sequence.h"
-void demo_reset();  // TEMPORARY
+#include "raster/present.h"
 #include "web/web_run.h"
 
-namespace {
-bool demo_has_run = false;
-}
-
 extern "C" EMSCRIPTEN_KEEPALIVE int web_run_demo(int frame_rate, int present_limit, int hold_after, int no_title) {
-    if (demo_has_run) demo_reset();
-    demo_has_run = true;
     web_run = WebRun{};
     web_run.options = WebRunOptions{frame_rate, present_limit < 0 ? web_unlimited_presents : present_limit,
                                     hold_after < 0 ? web_unlimited_presents : hold_after, no_title != 0};

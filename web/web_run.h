@@ -26,9 +26,8 @@ struct WebRun {
 
 extern WebRun web_run;
 
-// Starts a run with `options`: the first call runs the demo as it is, every
-// later one after putting the whole demo back as before its first run.
-// Returns the run sequence's status.  Yields to the browser while it runs.
+// Runs the demo once with these options (each run the same as the first);
+// returns the run sequence's status.  Yields to the browser while it runs.
 extern "C" int web_run_demo(int frame_rate, int present_limit, int hold_after, int no_title);
 
 // Where the page reads the picture and the palette for its tests.
