@@ -1,11 +1,12 @@
 // The page's entry points: a run of the demo (each one the same as the first:
 // the run sequence starts from the one-step reset) and where the page reads
-// the picture.
+// the picture and the clock.
 #include <emscripten/emscripten.h>
 
 #include "assets/palette.h"
 #include "flow/run_sequence.h"
 #include "raster/present.h"
+#include "scene/tick_count.h"
 #include "web/web_run.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE int web_run_demo(int frame_rate, int present_limit, int hold_after, int no_title) {
@@ -18,6 +19,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run_demo(int frame_rate, int present_lim
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_visible_frame() { return visible_frame_buffer; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_demo_palette() { return demo_palette; }
+
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t web_tick_count() { return tick_count.load(); }
 
 // The page starts runs itself, after the visitor's first gesture.
 int main() { return 0; }

@@ -150,11 +150,9 @@ void display_frame_presented() {
 }
 
 bool key_waiting() {
-    if (deterministic()) {
-        // As the capture's --no-title: a key at the title's first check only.
-        if (web_run.options.no_title && web_run.presents == 0) return true;
-        if (limit_reached()) return true;
-    }
+    // As the capture's --no-title: a key at the title's first check only.
+    if (web_run.options.no_title && web_run.presents == 0) return true;
+    if (deterministic() && limit_reached()) return true;
     return page_peek_key() >= 0;
 }
 
@@ -164,7 +162,7 @@ int read_key() {
         page_drop_key();
         return key;
     }
-    return web_stop_key;  // the deterministic mode's limit or its skipped title
+    return web_stop_key;  // the deterministic mode's limit
 }
 
 bool audio_output_open(int sample_rate) {

@@ -10,7 +10,7 @@ struct WebRunOptions {
     int frame_rate;         // deterministic presents per second; 0: real time
     int64_t present_limit;  // deterministic: presents in all, then web_stop_key; or unlimited
     int64_t hold_after;     // deterministic: after this many presents wait for a real key; or unlimited
-    bool no_title;          // the title starts but draws no frame (as the capture's --no-title)
+    bool no_title;          // the title starts but draws no frame, as if a key ended it at once
 };
 
 struct WebRun {
@@ -30,6 +30,7 @@ extern WebRun web_run;
 // returns the run sequence's status.  Yields to the browser while it runs.
 extern "C" int web_run_demo(int frame_rate, int present_limit, int hold_after, int no_title);
 
-// Where the page reads the picture and the palette for its tests.
+// Where the page's tests read the picture, the palette and the clock.
 extern "C" const uint8_t* web_visible_frame();
 extern "C" const uint8_t* web_demo_palette();
+extern "C" int32_t web_tick_count();

@@ -10,9 +10,7 @@ import puppeteer from 'puppeteer-core';
 
 export const siteDir = process.env.TALUVERN_SITE_DIR;
 export const captureProgram = process.env.TALUVERN_CAPTURE;
-if (!siteDir || !captureProgram) {
-  throw new Error('set TALUVERN_SITE_DIR (the built page) and TALUVERN_CAPTURE (taluvern-capture)');
-}
+if (!siteDir) throw new Error('set TALUVERN_SITE_DIR to the built page (web/build.sh)');
 
 // Where the page is served from: not the root, to show it needs none.
 export const sitePath = '/demos/taluvern/';
@@ -21,12 +19,11 @@ const contentTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
 };
 
-// Serves the site folder under sitePath; records every path asked for.
+// Serves the site folder under sitePath; records every file it served.
 export async function startServer() {
-  const requests = [];
+  const requests = [];  // path and bytes of every answer
   const server = createServer(async (request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
-    requests.push(url.pathname);
     let name = url.pathname.startsWith(sitePath) ? url.pathname.slice(sitePath.length) : null;
     if (name === '') name = 'index.html';
     if (name === null || name.includes('/') || name.startsWith('.')) {
@@ -37,6 +34,7 @@ export async function startServer() {
       const body = await readFile(path.join(siteDir, name));
       response.writeHead(200, { 'Content-Type': contentTypes[path.extname(name)] || 'application/octet-stream' });
       response.end(body);
+      requests.push({ path: url.pathname, bytes: body.length });
     } catch {
       response.writeHead(404).end();
     }
@@ -93,6 +91,7 @@ export function run(program, args) {
 
 // The native capture of the same run: its raw frames, palette and sound.
 export async function nativeCapture(args) {
+  if (!captureProgram) throw new Error('set TALUVERN_CAPTURE to taluvern-capture');
   const dir = await mkdtemp(path.join(tmpdir(), 'taluvern-native-'));
   const { stderr } = await run(captureProgram, ['--raw', path.join(dir, 'raw'), '--wav', path.join(dir, 'music.wav'),
     ...args]);

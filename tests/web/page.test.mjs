@@ -145,6 +145,7 @@ test('the page starts on a key, which is not a demo key, and shows the title on 
     return {
       state: record.state,
       keys: record.runs[0].keys,
+      audioRate: record.runs[0].audioRate,
       console: record.runs[0].console,
       frame: Array.from(Module.HEAPU8.subarray(frame, frame + 64000)),
       palette: Array.from(Module.HEAPU8.subarray(palette, palette + 768)),
@@ -153,6 +154,7 @@ test('the page starts on a key, which is not a demo key, and shows the title on 
     };
   });
   assert.equal(shown.state, 'running');
+  assert.equal(shown.audioRate, 44100, 'the music is not played at the player\'s own rate');
   assert.deepEqual(shown.keys, [], 'the start key reached the demo');
   assert.deepEqual(shown.console, ['Please wait.\n', 'Starting demo animation\n']);
   assert.ok(shown.canvasShown);
@@ -356,5 +358,47 @@ test('without WebAssembly the page says so; without Web Audio the demo runs sile
   await page.keyboard.press('Escape');
   await waitForState(page, ['over'], 30000);
   assert.deepEqual(await page.evaluate(() => window.taluvern.errors), []);
+  await page.close();
+});
+
+test('a tab in the background pauses: no frames, no music, and no ticks to catch up when it comes back', async () => {
+  const opened = await openPage(browser, server, '?title=0');
+  const { page } = opened;
+  await waitForState(page, ['start']);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.taluvern.runs[0].presents >= 20, { timeout: 30000 });
+  const clock = () => page.evaluate(() => ({
+    hidden: document.hidden,
+    presents: window.taluvern.runs[0].presents,
+    ticks: Module._web_tick_count(),
+    visibleMs: window.taluvern.visibleTimeMs(),
+    audio: window.taluvern.audio(),
+  }));
+  const shown = await clock();
+  const shownAt = Date.now();
+  assert.equal(shown.audio.state, 'running');
+
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.hidden, { timeout: 10000 });
+  const hidden = await clock();
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const stillHidden = await clock();
+  assert.equal(stillHidden.presents, hidden.presents, 'frames went on in the background');
+  assert.equal(stillHidden.audio.state, 'suspended', 'the music went on in the background');
+
+  await page.bringToFront();
+  await page.waitForFunction((n) => window.taluvern.runs[0].presents >= n + 10, { timeout: 10000 }, stillHidden.presents);
+  const back = await clock();
+  const wallMs = Date.now() - shownAt;
+  const visibleMs = back.visibleMs - shown.visibleMs;
+  assert.ok(visibleMs < wallMs - 2500, `visible time ${visibleMs} ms of ${wallMs} ms counted the hidden time`);
+  // 64 ticks a second of visible time; a few more for the frames in flight.
+  assert.ok(back.ticks - shown.ticks <= (visibleMs * 64) / 1000 + 4,
+    `${back.ticks - shown.ticks} ticks in ${visibleMs} ms of visible time`);
+  assert.equal(back.audio.state, 'running');
+  assert.ok(back.audio.queuedSeconds < 0.5, `${back.audio.queuedSeconds} s of music queued`);
+  assertCleanPage(opened);
+  await other.close();
   await page.close();
 });

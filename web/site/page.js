@@ -6,7 +6,7 @@
 //   fps=F      deterministic mode: the capture's virtual clock at F presents a second
 //   frames=N   deterministic: N presents in all, then the run ends as by Escape
 //   hold=N     deterministic: after N presents wait for a key (any key ends, "s" saves)
-//   title=0    skip the title (as the capture's --no-title)
+//   title=0    skip the title, as if a key ended it at once (the capture's --no-title)
 //   record=1   deterministic: keep a digest of every present and the music, for tests
 //   sound=0    no Web Audio (silent, as the native program without a sound device)
 'use strict';
@@ -122,7 +122,10 @@
     drawPending = true;
     window.requestAnimationFrame(function () {
       drawPending = false;
+      const started = performance.now();
       drawPicture();
+      const run = currentRun();
+      if (run) run.drawMs.push(performance.now() - started);
     });
   }
 
@@ -184,6 +187,10 @@
   const audio = { context: null, rate: 0, nextStart: 0, sources: new Set() };
   const AudioContextType = window.AudioContext || window.webkitAudioContext;
   const audioAvailable = typeof AudioContextType === 'function';
+  record.audio = function () {
+    return { state: audio.context ? audio.context.state : 'none', queuedSeconds: audioQueuedSeconds() };
+  };
+  record.visibleTimeMs = visibleTimeMs;
 
   function audioOpen(rate) {
     if (!audioAvailable || !options.sound) return false;
@@ -266,7 +273,8 @@
       presents: 0,
       firstPresentMs: null,  // after the start gesture
       presentMs: [],         // visible time of each shown present (real time)
-      workMs: [],            // main-thread time between two yields
+      workMs: [],            // main-thread time of the demo between two yields
+      drawMs: [],            // main-thread time of each enlarging and scaling of the picture
       frameDigests: [],      // deterministic with record=1: SHA-256 of each present, as promises
       palettes: [],          // deterministic: every uploaded palette
       music: [],             // deterministic with record=1: the music of each present
@@ -372,7 +380,7 @@
     const run = currentRun();
     Module.ccall('web_run_demo', 'number', ['number', 'number', 'number', 'number'],
                  [options.fps, deterministic ? options.frames : -1, deterministic ? options.hold : -1,
-                  deterministic && !options.title ? 1 : 0],
+                  options.title ? 0 : 1],
                  { async: true })
       .then(function (status) {
         noteWorkDone();
