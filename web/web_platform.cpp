@@ -23,8 +23,8 @@ namespace {
 // At most 70 presents a second, the rate of the original display mode, as
 // the native window keeps: the fish's per-frame steering assumes it.
 constexpr double frame_period_ms = 1000.0 / 70.0;
-// A present waits for the browser's next animation frame unless it is this
-// close to its deadline already.
+// A present waits for at least one animation frame of the browser, and for
+// more until its deadline is at most this far off.
 constexpr double frame_slack_ms = 2.0;
 // After a longer stall (a debugger, a frozen tab) the lost ticks are
 // dropped instead of being counted in one burst, as the native tick does.
