@@ -10,7 +10,7 @@
 
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
-#include "capture/frame_clock.h"
+#include "flow/frame_clock.h"
 #include "flow/end_signals.h"
 #include "flow/error_line.h"
 #include "flow/music.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "capture/frame_clock.h"
+#include "flow/frame_clock.h"
 #include "capture/frame_files.h"
 #include "capture/frame_to_rgb.h"
 #include "raster/present.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The services of the machine that the run sequence, the frame loop and the
-// title use.  The program (SDL2 window, keyboard and audio, a tick thread)
-// and the off-line capture each link their own implementation of these free
-// functions; nothing above this layer knows which one it runs on.
+// title use.  The program (SDL2 window, keyboard and audio, a tick thread),
+// the off-line capture and the web page each link their own implementation
+// of these free functions; nothing above this layer knows which one it runs on.
 #include <cstdint>
 
 // Clock tick: 64 times a second, tick_count += 1 and audio_update().

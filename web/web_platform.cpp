@@ -1,6 +1,6 @@
 // The machine as the page gives it: a canvas, key events, Web Audio and the
-// browser's clock (real time), or the capture's virtual clock, frame by
-// frame (deterministic mode).  The demo's loops yield to the browser here,
+// browser's clock (real time), or the virtual clock of the capture, frame
+// by frame (deterministic mode).  The demo's loops yield to the browser here,
 // once per present.
 #include <emscripten/emscripten.h>
 
@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "capture/frame_clock.h"
-#include "raster/present.h"
-#include "scene/tick_count.h"
+#include "flow/frame_clock.h"
 #include "flow/music.h"
 #include "flow/platform.h"
+#include "raster/present.h"
+#include "scene/tick_count.h"
 #include "web/page_bridge.h"
 #include "web/web_run.h"
 
@@ -20,9 +20,9 @@ WebRun web_run{};
 
 namespace {
 
-// At most 70 presents a second, the rate of the original display mode, as
-// the native window keeps: the fish's per-frame steering assumes it.
-constexpr double frame_period_ms = 1000.0 / 70.0;
+// At most one present per refresh of the original display mode, as the
+// native window keeps: the fish's per-frame steering assumes it.
+constexpr double frame_period_ms = 1000.0 / display_refresh_rate;
 // A present waits for at least one animation frame of the browser, and for
 // more until its deadline is at most this far off.
 constexpr double frame_slack_ms = 2.0;

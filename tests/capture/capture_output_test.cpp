@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "capture/capture_options.h"
-#include "capture/frame_clock.h"
+#include "flow/frame_clock.h"
 #include "capture/frame_files.h"
 #include "capture/frame_to_rgb.h"
 #include "capture/video_writer.h"

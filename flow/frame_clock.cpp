@@ -1,4 +1,4 @@
-#include "capture/frame_clock.h"
+#include "flow/frame_clock.h"
 
 #include "scene/tick_count.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// The capture's virtual clock.  Present n (n = 0, 1, 2, ... over title and
+// The virtual clock of the off-line capture and the web page's deterministic
+// mode: every run the same, however fast the machine.  Present n (n = 0, 1, 2, ... over title and
 // animation frames together) covers the time from n/F to (n+1)/F seconds; a
 // count that runs at a fixed rate grows, over that frame, by the whole units
 // that fall due in it, so that after n presents the total is exactly
