@@ -135,7 +135,7 @@
     enlargedContext.imageSmoothingEnabled = false;
     enlargedContext.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
     screenContext.imageSmoothingEnabled = true;
-    screenContext.imageSmoothingQuality = 'high';
+    screenContext.imageSmoothingQuality = 'low';  // bilinear, as the native window's linear step
     screenContext.drawImage(enlarged, 0, 0, layout.width, layout.height);
   }
 
