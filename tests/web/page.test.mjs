@@ -334,6 +334,17 @@ test('the picture fills the largest centred 4:3 area, enlarged by whole pixels f
   await opened.page.close();
 });
 
+test('the fullscreen button puts the picture\'s stage in full screen and takes it back', async () => {
+  const opened = await openPage(browser, server, '?fps=70&frames=5&title=0');
+  await waitForState(opened.page, ['over']);
+  await opened.page.click('#fullscreen');
+  await opened.page.waitForFunction(() => document.fullscreenElement?.id === 'stage', { timeout: 5000 });
+  await opened.page.click('#fullscreen');
+  await opened.page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+  assertCleanPage(opened);
+  await opened.page.close();
+});
+
 test('without WebAssembly the page says so; without Web Audio the demo runs silently until a key', async () => {
   const noWasm = await browser.newPage();
   await noWasm.evaluateOnNewDocument(() => { delete window.WebAssembly; });
