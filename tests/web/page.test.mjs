@@ -334,6 +334,38 @@ test('the picture fills the largest centred 4:3 area, enlarged by whole pixels f
   await opened.page.close();
 });
 
+test('keys reach the demo as the characters a PC keyboard gave; a modifier alone is no key', async () => {
+  const cases = [
+    { key: 'a', expected: [97] },
+    { key: 'S', shiftKey: true, expected: [83] },
+    { key: '5', expected: [53] },
+    { key: ' ', expected: [32] },
+    { key: 'Enter', expected: [13] },
+    { key: 'Escape', expected: [27] },
+    { key: 'Backspace', expected: [8] },
+    { key: 'Tab', expected: [9] },
+    { key: 'c', ctrlKey: true, expected: [3] },
+    { key: 'F2', expected: [0] },
+    { key: 'ArrowLeft', expected: [0] },
+    { key: 'Shift', shiftKey: true, expected: [] },
+    { key: 'Control', ctrlKey: true, expected: [] },
+  ];
+  // Held after the first frame: every key of the table arrives before the demo reads one.
+  const opened = await openPage(browser, server, '?fps=70&title=0&hold=1');
+  await opened.page.waitForFunction(() => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === 1,
+    { timeout: 30000, polling: 50 });
+  const seen = await opened.page.evaluate((table) => table.map(({ expected, ...init }) => {
+    const keys = window.taluvern.runs[0].keys;
+    const before = keys.length;
+    window.dispatchEvent(new KeyboardEvent('keydown', init));
+    return keys.slice(before);
+  }), cases);
+  cases.forEach(({ key, expected }, i) => assert.deepEqual(seen[i], expected, `key ${key}`));
+  await waitForState(opened.page, ['over']);
+  assertCleanPage(opened);
+  await opened.page.close();
+});
+
 test('the fullscreen button puts the picture\'s stage in full screen and takes it back', async () => {
   const opened = await openPage(browser, server, '?fps=70&frames=5&title=0');
   await waitForState(opened.page, ['over']);

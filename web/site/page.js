@@ -409,7 +409,8 @@
       if (character === null) return;
       keys.push(character);
       currentRun().keys.push(character);
-      event.preventDefault();
+      // The browser keeps its own shortcuts (function keys, with Ctrl, Alt or Meta).
+      if (character !== 0 && !event.ctrlKey && !event.altKey && !event.metaKey) event.preventDefault();
       return;
     }
     if (record.state === 'start' && keyCharacter(event) !== null) {
