@@ -40,8 +40,7 @@ std::vector<int16_t> music_chunk;
 bool deterministic() { return web_run.options.frame_rate > 0; }
 
 bool limit_reached() {
-    return web_run.options.present_limit != web_unlimited_presents &&
-           web_run.presents >= web_run.options.present_limit;
+    return web_run.options.present_limit != web_unlimited_presents && web_run.presents >= web_run.options.present_limit;
 }
 
 void show_picture(bool present) {
@@ -51,8 +50,8 @@ void show_picture(bool present) {
 
 // Real time: the ticks that fell due since the last call.
 void count_ticks() {
-    const int64_t due = static_cast<int64_t>(
-        std::floor((page_visible_time_ms() - web_run.tick_origin_ms) * ticks_per_second / 1000.0));
+    const int64_t due =
+        static_cast<int64_t>(std::floor((page_visible_time_ms() - web_run.tick_origin_ms) * ticks_per_second / 1000.0));
     if (due - web_run.ticks_counted > largest_catch_up_ticks)
         web_run.tick_origin_ms += static_cast<double>(due - web_run.ticks_counted) * 1000.0 / ticks_per_second;
     else

@@ -15,13 +15,13 @@ struct WebRunOptions {
 
 struct WebRun {
     WebRunOptions options;
-    int64_t presents;          // presents shown so far in this run
+    int64_t presents;  // presents shown so far in this run
     bool audio_open;
     // Real time only.
-    double next_frame_ms;      // deadline of the next present
-    double tick_origin_ms;     // visible time of tick 0 since clock_tick_install
-    int64_t ticks_counted;     // ticks since clock_tick_install
-    double audio_rate;         // Hz of the open output
+    double next_frame_ms;   // deadline of the next present
+    double tick_origin_ms;  // visible time of tick 0 since clock_tick_install
+    int64_t ticks_counted;  // ticks since clock_tick_install
+    double audio_rate;      // Hz of the open output
 };
 
 extern WebRun web_run;
