@@ -9,5 +9,5 @@ void catch_end_signals(void (*handler)(int), bool restart_calls) {
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = restart_calls ? SA_RESTART : 0;
-    for (int number : {SIGINT, SIGTERM}) sigaction(number, &action, nullptr);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
 }

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
 
+#include "flow/error_line.h"
 #include "flow/music.h"
 #include "flow/platform.h"
 #include "sdl/audio_output_sdl.h"
@@ -21,6 +23,12 @@ void pull_samples(void*, Uint8* stream, int length) {
     music_queue_read(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 4);
 }
 
+// The demo goes on without sound; the user hears why not.
+bool no_sound(const char* what) {
+    error_line(std::string(what) + " (" + SDL_GetError() + "); the demo runs without sound");
+    return false;
+}
+
 }  // namespace
 
 bool audio_output_open(int sample_rate) {
@@ -28,7 +36,7 @@ bool audio_output_open(int sample_rate) {
     if (muted) return false;  // as with no device: silent, the song never ends
     // SDL picks among the real devices only; its dummy and disk drivers are
     // used when SDL_AUDIODRIVER names them.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return no_sound("cannot start the sound");
     SDL_AudioSpec wanted{};
     wanted.freq = sample_rate;
     wanted.format = AUDIO_S16SYS;
@@ -38,6 +46,7 @@ bool audio_output_open(int sample_rate) {
     SDL_AudioSpec obtained{};
     output_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (output_device == 0) {
+        no_sound("cannot open a sound device");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

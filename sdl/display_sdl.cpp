@@ -13,7 +13,11 @@
 #include "flow/platform.h"
 #include "raster/present.h"
 #include "sdl/display_sdl.h"
+#include "sdl/keyboard_sdl.h"
 #include "sdl/window_picture.h"
+#ifdef TALUVERN_X11
+#include "sdl/x_display.h"
+#endif
 
 namespace {
 
@@ -32,6 +36,8 @@ Clock::time_point next_frame;
 int chosen_width = 0;  // 0: from the desktop
 int chosen_height = 0;
 bool chosen_fullscreen = false;
+// The display went away: no more calls that would talk to it.
+bool display_gone = false;
 
 void destroy_all() {
     if (picture != nullptr) SDL_DestroyTexture(picture);
@@ -69,7 +75,7 @@ bool ensure_picture(const WindowPicture& size) {
 // with filtering.  (Two passes through a target texture cost a software
 // renderer more than the whole frame.)
 void show() {
-    if (window == nullptr) return;
+    if (window == nullptr || display_gone) return;
     int output_width, output_height;
     SDL_GetRendererOutputSize(renderer, &output_width, &output_height);
     const PictureLayout layout = picture_layout(output_width, output_height);
@@ -115,9 +121,34 @@ PictureLayout picture_layout(int output_width, int output_height) {
     return layout;
 }
 
+namespace {
+
+// SDL falls back to drivers that show nothing when it finds no display;
+// the demo would then run unseen.  They count only when asked for by name.
+bool shows_nothing(const char* driver) {
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return false;
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+}  // namespace
+
+void display_lost() { display_gone = true; }
+
 void vga_set_graphics_mode() {
-    if (window != nullptr) return;
+    if (window != nullptr || display_gone) return;
+    // A signal that came while the demo was loading ends it before any
+    // window is shown: the title sees it as a key at once.
+    if (keyboard_end_requested()) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("cannot open the display");
+    if (shows_nothing(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display found (DISPLAY and WAYLAND_DISPLAY are unset or unusable)");
+        fail("cannot open the display");
+    }
+#ifdef TALUVERN_X11
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) watch_x_display();
+#endif
     std::memset(visible_frame_buffer, 0, screen_size);
     std::fill(std::begin(colours), std::end(colours), 0xFF000000u);
 
@@ -139,7 +170,7 @@ void vga_set_graphics_mode() {
 }
 
 void vga_set_text_mode() {
-    if (window == nullptr) return;
+    if (window == nullptr || display_gone) return;
     destroy_all();
     SDL_ShowCursor(SDL_ENABLE);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -174,7 +205,7 @@ void display_choose(int width, int height, bool fullscreen) {
 }
 
 void display_toggle_fullscreen() {
-    if (window == nullptr) return;
+    if (window == nullptr || display_gone) return;
     const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }

@@ -6,6 +6,10 @@
 // start when `fullscreen`.  Until called: 0 x 0, not fullscreen.
 void display_choose(int width, int height, bool fullscreen);
 
+// The display is gone (the X server's connection broke): the window is
+// left as it is, with no more calls that would talk to the display.
+void display_lost();
+
 // Alt+Enter: desktop fullscreen on and off.
 void display_toggle_fullscreen();
 

@@ -30,6 +30,7 @@ bool skip_title = false;  // the first key_waiting still to answer yes
 
 volatile std::sig_atomic_t signal_count = 0;
 int signals_seen = 0;
+int signals_at_reset = 0;
 
 void on_signal(int) { signal_count = signal_count + 1; }
 
@@ -126,6 +127,8 @@ void poll_keys() {
 
 void keyboard_catch_signals() { catch_end_signals(on_signal, true); }
 
+bool keyboard_end_requested() { return signal_count != signals_at_reset; }
+
 void keyboard_handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
@@ -154,6 +157,7 @@ void keyboard_reset() {
     pending = false;
     swallow_text = false;
     signals_seen = signal_count;
+    signals_at_reset = signals_seen;
     skip_title = false;
 }
 

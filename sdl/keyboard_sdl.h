@@ -2,8 +2,12 @@
 // The SDL keyboard's parts that main and the tests reach.
 #include <SDL.h>
 
-// SIGINT and SIGTERM then count as a key press (not "s").
+// SIGINT, SIGTERM and SIGHUP then count as a key press (not "s").
 void keyboard_catch_signals();
+
+// True once one of those signals has come in since keyboard_reset, whether
+// or not its key has been read.
+bool keyboard_end_requested();
 
 // Turns one SDL event into the keys it stands for.
 void keyboard_handle_event(const SDL_Event& event);

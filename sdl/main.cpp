@@ -9,6 +9,7 @@
 #include "flow/run_sequence.h"
 #include "sdl/audio_output_sdl.h"
 #include "sdl/display_sdl.h"
+#include "sdl/exit_sdl.h"
 #include "sdl/keyboard_sdl.h"
 #include "sdl/options.h"
 
@@ -38,10 +39,11 @@ int main(int argc, char** argv) {
     if (options.mute) audio_output_mute();
     if (options.no_title) keyboard_skip_title();
 
-    // SIGINT and SIGTERM are keys here, so the program still shuts down in
-    // order and prints its credits; SDL must not take them over.
+    // SIGINT, SIGTERM and SIGHUP are keys here, so the program still shuts
+    // down in order and prints its credits; SDL must not take them over.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     keyboard_catch_signals();
+    exit_in_order_install();
     // stdout is written one message at a time and flushed after each.
     const int status = run_sequence();
     SDL_Quit();

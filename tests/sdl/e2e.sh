@@ -69,18 +69,57 @@ cd "$run" || exit 1
 # --- what the case needs in the working directory -------------------------
 key="x"
 signal=""
+window_action=""  # an xdotool command done to the window instead of a key
 options=()
+limit_file_size=""  # in KiB, with SIGXFSZ ignored: writes past it fail
 case "$case_name" in
     screenshot) key="s" ;;
     upper_s) key="shift+s" ;;
     other_key) key="x" ;;
     create_fails) key="s"; mkdir taluvern.tga ;;
-    write_fails) key="s"; ln -s /dev/full taluvern.tga ;;
-    disk_audio | broken_music)
+    write_fails)
+        # The earlier screenshot must survive a write that fails part way.
+        key="s"
+        head -c 100000 /dev/urandom >taluvern.tga
+        cp taluvern.tga "$work/earlier.tga"
+        limit_file_size=150
+        ;;
+    link | dangling_link)
+        # A link planted in the folder: "s" replaces the link itself and
+        # writes nowhere else.
+        key="s"
+        printf 'not to be overwritten\n' >"$work/other.txt"
+        if [ "$case_name" = link ]; then
+            ln -s "$work/other.txt" taluvern.tga
+        else
+            ln -s "$work/made elsewhere.tga" taluvern.tga
+        fi
+        ;;
+    disk_audio | broken_music | bad_audio_driver)
         export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
         [ "$case_name" = broken_music ] && printf 'this is no music\n' >talu.xm
+        [ "$case_name" = bad_audio_driver ] && export SDL_AUDIODRIVER=no-such-driver
+        ;;
+    fifo_music | zero_music | huge_music)
+        # Music files that once hung or exhausted memory: the demo starts
+        # silently with one line about the file.
+        export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
+        case "$case_name" in
+            fifo_music) mkfifo talu.xm; signal="INT" ;;  # no writer: opening it would wait for ever
+            zero_music) ln -s /dev/zero talu.xm ;;
+            huge_music)
+                # A real module's header, then a hole up to 1 byte past 64 MiB.
+                [ -f "$module" ] || fail "no module given"
+                head -c 336 "$module" >talu.xm
+                truncate -s $((64 * 1024 * 1024 + 1)) talu.xm
+                ;;
+        esac
         ;;
     terminate) signal="TERM" ;;
+    hangup) signal="HUP" ;;
+    window_closed) window_action="windowclose" ;;
+    client_killed) window_action="windowkill" ;;
+    no_display) ;;
     window) options=(--window 800x600) ;;
     fullscreen) options=(--fullscreen) ;;
     mute)
@@ -119,12 +158,34 @@ if [ -n "$asan_runtime" ]; then
 fi
 
 # --- run ------------------------------------------------------------------
-if [ -n "$preload" ]; then
-    LD_PRELOAD="$preload" "$program" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
-else
-    "$program" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
-fi
+environment=()
+[ -n "$preload" ] && environment+=("LD_PRELOAD=$preload")
+# No display at all: SDL may still find a driver that shows nothing.
+[ "$case_name" = no_display ] && environment=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "${environment[@]}")
+(
+    [ -n "$limit_file_size" ] && { trap '' XFSZ; ulimit -f "$limit_file_size"; }
+    exec env "${environment[@]}" "$program" "${options[@]}" >"$work/stdout" 2>"$work/stderr"
+) &
 program_pid=$!
+
+# Without a display the program ends by itself, before any window.
+if [ "$case_name" = no_display ]; then
+    for _ in $(seq 300); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$program_pid" 2>/dev/null && fail "the program runs on without a display"
+    wait "$program_pid"
+    status=$?
+    program_pid=""
+    [ "$status" -eq 1 ] || fail "exit status $status"
+    [ "$(cat "$work/stdout")" = "Please wait." ] || fail "stdout is not the loading line alone"
+    # The last line is ours (a display library may have spoken before it).
+    tail -n1 "$work/stderr" | grep -q '^taluvern: cannot open the display: no display found' ||
+        fail "stderr does not say that there is no display"
+    echo "ok ($case_name)"
+    exit 0
+fi
 
 # SDL may replace its first window while it sets up the renderer; the
 # program prints its start line once the window it keeps is there.
@@ -140,7 +201,8 @@ done
 [ -n "$window" ] || fail "no window appeared"
 
 case "$case_name" in
-    disk_audio | broken_music | mute | music) sleep 2 ;;  # let some music reach the file
+    disk_audio | broken_music | mute | music | bad_audio_driver | fifo_music | zero_music | huge_music)
+        sleep 2 ;;  # let some music reach the file
     *) sleep 0.3 ;;
 esac
 # The window's size as the X server has it, before the key ends the run.
@@ -148,6 +210,8 @@ geometry="$(xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry:/ {
 window_state="$(xprop -id "$window" _NET_WM_STATE 2>/dev/null)"
 if [ -n "$signal" ]; then
     kill -s "$signal" "$program_pid"
+elif [ -n "$window_action" ]; then
+    xdotool "$window_action" "$window"
 else
     xdotool key --window "$window" "$key"
 fi
@@ -244,7 +308,22 @@ case "$case_name" in
         no_stderr
         audio_file_has_sound
         ;;
-    other_key | terminate)
+    link | dangling_link)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        screenshot_written
+        [ ! -L taluvern.tga ] || fail "taluvern.tga is still a link"
+        [ "$(cat "$work/other.txt")" = "not to be overwritten" ] || fail "the link's target was written"
+        [ ! -e "$work/made elsewhere.tga" ] || fail "a file was made where the link pointed"
+        ;;
+    window_closed | client_killed)
+        # One line, status 1, no abort; the loss ends the run where it is.
+        [ "$status" -eq 1 ] || fail "exit status $status"
+        stdout_is "$start_lines"
+        [ "$(program_stderr | wc -l)" -eq 1 ] || fail "not one line on stderr"
+        program_stderr | grep -q '^taluvern: lost the display (' || fail "stderr does not say the display was lost"
+        ;;
+    other_key | terminate | hangup)
         [ "$status" -eq 0 ] || fail "exit status $status"
         stdout_is_the_whole_run
         no_stderr
@@ -258,12 +337,34 @@ case "$case_name" in
     write_fails)
         [ "$status" -eq 255 ] || fail "exit status $status"
         stdout_is "${start_lines}Can't write file"$'\n'
+        cmp -s taluvern.tga "$work/earlier.tga" || fail "the earlier screenshot was not kept byte for byte"
+        [ "$(ls -A | wc -l)" -eq 1 ] || fail "files were left behind: $(ls -A)"
         ;;
     disk_audio)
         [ "$status" -eq 0 ] || fail "exit status $status"
         stdout_is_the_whole_run
         no_stderr
         audio_file_has_sound
+        ;;
+    bad_audio_driver)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        [ "$(program_stderr | wc -l)" -eq 1 ] || fail "not one line on stderr"
+        program_stderr | grep -q '^taluvern: cannot start the sound (.*no-such-driver.*); the demo runs without sound$' ||
+            fail "stderr does not say why there is no sound"
+        [ ! -e "$work/audio.raw" ] || fail "an audio device was opened"
+        ;;
+    fifo_music | zero_music | huge_music)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        [ "$(program_stderr | wc -l)" -eq 1 ] || fail "not one line on stderr"
+        case "$case_name" in
+            fifo_music | zero_music) reason='not a regular file' ;;
+            huge_music) reason='larger than 64 MiB' ;;
+        esac
+        program_stderr | grep -q "^talu.xm: $reason" || fail "stderr does not name the file and the reason"
+        [ -s "$work/audio.raw" ] || fail "the audio device was not fed"
+        [ "$(tr -d '\0' <"$work/audio.raw" | head -c 1 | wc -c)" -eq 0 ] || fail "something was heard"
         ;;
     broken_music)
         [ "$status" -eq 0 ] || fail "exit status $status"

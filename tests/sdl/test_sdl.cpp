@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -104,18 +105,39 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ClosingTheWindow", {quit()}, {quit_key}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
-TEST(KeyboardSignals, InterruptAndTerminateCountAsAKeyThatIsNotS) {
+TEST(KeyboardSignals, InterruptTerminateAndHangupCountAsAKeyThatIsNotS) {
     keyboard_catch_signals();
-    keyboard_reset();
-    for (int signal_number : {SIGINT, SIGTERM}) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        keyboard_reset();
         EXPECT_FALSE(key_waiting());
+        EXPECT_FALSE(keyboard_end_requested());
         std::raise(signal_number);
+        // Seen before any key is read: a signal while loading keeps the
+        // window from opening.
+        EXPECT_TRUE(keyboard_end_requested());
         ASSERT_TRUE(key_waiting());
         const int key = read_key();
         EXPECT_NE(0x73, key | 0x20);
         EXPECT_EQ(quit_key, key);
         EXPECT_FALSE(key_waiting());
     }
+}
+
+// A signal while the demo loads: the window never opens (here it could not:
+// the video driver named does not exist, and opening would end the test
+// program), and the title then finds the key at once.
+TEST(KeyboardSignals, ASignalWhileLoadingKeepsTheWindowShut) {
+    keyboard_catch_signals();
+    keyboard_reset();
+    std::raise(SIGTERM);
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    vga_set_graphics_mode();
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(0u, SDL_WasInit(SDL_INIT_VIDEO));
+    ASSERT_TRUE(key_waiting());
+    EXPECT_EQ(quit_key, read_key());
+    vga_set_text_mode();
+    keyboard_reset();
 }
 
 TEST(KeyboardSkipTitle, AnswersTheFirstQuestionOnlyAndLeavesRealKeys) {
@@ -231,8 +253,16 @@ TEST(SdlMusic, ADeviceTakesTheSongToItsEnd) {
     EXPECT_GE(Clock::now() - start, 900ms);  // played at its own pace
 }
 
-TEST(SdlMusic, WithoutADeviceTheSongNeverEnds) {
+TEST(SdlMusic, WithoutADeviceTheSongNeverEndsAndOneLineSaysWhy) {
+    testing::internal::CaptureStderr();
     EXPECT_EQ(0, play_ending_song_for(2500ms, "no-such-driver"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string ending = "; the demo runs without sound\n";
+    EXPECT_EQ(0u, said.find("taluvern: cannot start the sound (")) << said;
+    EXPECT_NE(std::string::npos, said.find("no-such-driver")) << said;  // SDL names the driver
+    ASSERT_GE(said.size(), ending.size()) << said;
+    EXPECT_EQ(ending, said.substr(said.size() - ending.size())) << said;
+    EXPECT_EQ(1, std::count(said.begin(), said.end(), '\n')) << said;
 }
 
 }  // namespace
