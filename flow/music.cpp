@@ -1,16 +1,21 @@
 #include "flow/music.h"
 
+#include <fcntl.h>
 #include <libopenmpt/libopenmpt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "data/embedded_data.h"
+#include "flow/command_line.h"
 #include "flow/error_line.h"
 #include "flow/platform.h"
 
@@ -123,8 +128,125 @@ bool song_steps_past_end(const uint8_t* data, size_t size, int song_length, int 
     }
 }
 
+// True when the file ends before the patterns, instruments and samples its
+// headers describe do.  libopenmpt plays such a file without a word.
+bool xm_cut_off(const uint8_t* data, size_t size) {
+    uint64_t at = 60 + static_cast<uint64_t>(read_le32(data + 60));
+    const auto fits = [&](uint64_t length) { return at + length <= size; };
+    for (int pattern = read_le16(data + 70); pattern > 0; --pattern) {
+        if (!fits(9)) return true;
+        at += read_le32(data + at) + static_cast<uint64_t>(read_le16(data + at + 7));
+    }
+    for (int instrument = read_le16(data + 72); instrument > 0; --instrument) {
+        if (!fits(29)) return true;
+        const uint64_t header_size = read_le32(data + at);
+        const int sample_count = read_le16(data + at + 27);
+        if (sample_count == 0) {
+            at += header_size;
+            continue;
+        }
+        if (!fits(33)) return true;
+        const uint64_t sample_header_size = read_le32(data + at + 29);
+        at += header_size;
+        uint64_t sample_bytes = 0;
+        for (int sample = 0; sample < sample_count; ++sample) {
+            if (!fits(std::max<uint64_t>(sample_header_size, 18))) return true;
+            const uint64_t length = read_le32(data + at);
+            // 0xAD in the reserved byte: ModPlug's 4-bit ADPCM, half the bytes
+            // and a 16-byte table.
+            sample_bytes += data[at + 17] == 0xAD ? (length + 1) / 2 + 16 : length;
+            at += sample_header_size;
+        }
+        at += sample_bytes;
+    }
+    return at > size;
+}
+
 void report_load_failure(const char* name, const std::string& reason) {
-    error_line_for(name, reason + "; the demo runs without music");
+    error_line_for(printable(name), reason + "; the demo runs without music");
+}
+
+// libopenmpt's warnings about a song, one stderr line each; `user` is the
+// name of the song's file (MusicModule::name, alive as long as the player).
+void log_warning(const char* message, void* user) {
+    if (message == nullptr) return;
+    std::string text = message;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    if (text.empty()) return;
+    error_line_for(printable(static_cast<const char*>(user)), printable(text));
+}
+
+// Reads until `size` bytes are in or the file ends: the count read, or -1
+// with errno set.
+ssize_t read_up_to(int fd, uint8_t* bytes, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t count = ::read(fd, bytes + done, size - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return -1;
+        if (count == 0) break;
+        done += static_cast<size_t>(count);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+bool is_xm_header(const uint8_t* data, size_t size) {
+    return size >= xm_header_minimum && std::memcmp(data, xm_signature, xm_signature_length) == 0;
+}
+
+std::string too_large() { return "larger than " + std::to_string(music_file_size_limit >> 20) + " MiB"; }
+
+// The bytes of a song file that passed the checks below; an empty result
+// with `reason` set when it did not.
+std::vector<uint8_t> read_song_file(int fd, std::string& reason) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        reason = std::strerror(errno);
+        return {};
+    }
+    // A FIFO, a device or a folder: nothing a song is read from.
+    if (!S_ISREG(status.st_mode)) {
+        reason = "not a regular file";
+        return {};
+    }
+    // The header first: a file that is not an XM is refused before the
+    // rest of it is read, however large it is.
+    std::vector<uint8_t> bytes(xm_header_minimum);
+    const ssize_t header = read_up_to(fd, bytes.data(), bytes.size());
+    if (header < 0) {
+        reason = std::strerror(errno);
+        return {};
+    }
+    if (!is_xm_header(bytes.data(), static_cast<size_t>(header))) {
+        reason = "not an XM module";
+        return {};
+    }
+    if (status.st_size > static_cast<off_t>(music_file_size_limit)) {
+        reason = too_large();
+        return {};
+    }
+    // The rest, in the size fstat gave, plus one byte that shows whether the
+    // file is still growing; never more than the limit.
+    bytes.resize(std::max(static_cast<size_t>(status.st_size), xm_header_minimum) + 1);
+    size_t size = xm_header_minimum;
+    for (;;) {
+        if (size == bytes.size()) {
+            if (size > music_file_size_limit) {
+                reason = too_large();
+                return {};
+            }
+            bytes.resize(std::min(2 * size, music_file_size_limit + 1));
+        }
+        const ssize_t count = read_up_to(fd, bytes.data() + size, bytes.size() - size);
+        if (count < 0) {
+            reason = std::strerror(errno);
+            return {};
+        }
+        size += static_cast<size_t>(count);
+        if (size < bytes.size()) break;  // the end of the file
+    }
+    bytes.resize(size);
+    return bytes;
 }
 
 // Needs player_lock.  Renders from the playing song; see music_render.
@@ -177,14 +299,25 @@ AudioResult audio_open(AudioOpenRequest* request) {
 
 AudioResult module_load_memory(const uint8_t* data, size_t size, const char* name, MusicModule** module) {
     *module = nullptr;
-    if (size < xm_header_minimum || std::memcmp(data, xm_signature, xm_signature_length) != 0) {
+    if (!is_xm_header(data, size)) {
         report_load_failure(name, "not an XM module");
+        return AudioResult::bad_module;
+    }
+    // The record first: its name is the log's context for the player's life.
+    std::unique_ptr<MusicModule> loaded;
+    try {
+        loaded.reset(new MusicModule{nullptr, 0, 0, 0, true, name});
+    } catch (const std::bad_alloc&) {
+        report_load_failure(name, "out of memory");
         return AudioResult::bad_module;
     }
     int error = 0;
     const char* error_message = nullptr;
-    openmpt_module* player = openmpt_module_create_from_memory2(
-        data, size, openmpt_log_func_silent, nullptr, nullptr, nullptr, &error, &error_message, nullptr);
+    // Errors are stored, not logged: the one line below reports them.  The
+    // C interface returns null when libopenmpt runs out of memory.
+    openmpt_module* player =
+        openmpt_module_create_from_memory2(data, size, log_warning, loaded->name.data(), openmpt_error_func_store,
+                                           nullptr, &error, &error_message, nullptr);
     if (player == nullptr) {
         std::string reason = "the XM module cannot be loaded";
         if (error_message != nullptr && *error_message != '\0') reason += std::string(" (") + error_message + ")";
@@ -201,17 +334,29 @@ AudioResult module_load_memory(const uint8_t* data, size_t size, const char* nam
         report_load_failure(name, "not an XM module");
         return AudioResult::bad_module;
     }
-    const int song_length = std::min(read_le16(data + 64), 256);
-    const int channel_count = read_le16(data + 68);
-    *module = new MusicModule{player, read_le16(data + 64), read_le16(data + 66), channel_count,
-                              song_steps_past_end(data, size, song_length, channel_count)};
+    // A song that plays in part: the user hears why.
+    if (xm_cut_off(data, size)) error_line_for(printable(name), "cut off: the file ends inside the song's data");
+    loaded->player = player;
+    loaded->song_length = read_le16(data + 64);
+    loaded->restart_position = read_le16(data + 66);
+    loaded->channel_count = read_le16(data + 68);
+    try {
+        loaded->steps_past_end =
+            song_steps_past_end(data, size, std::min(loaded->song_length, 256), loaded->channel_count);
+    } catch (const std::bad_alloc&) {
+        openmpt_module_destroy(player);
+        report_load_failure(name, "out of memory");
+        return AudioResult::bad_module;
+    }
+    *module = loaded.release();
     return AudioResult::ok;
 }
 
 AudioResult module_load_file(const char* file_name, MusicModule** module) {
     *module = nullptr;
-    std::FILE* file = std::fopen(file_name, "rb");
-    if (file == nullptr) {
+    // O_NONBLOCK: a FIFO with no writer is refused below, not waited on.
+    const int fd = ::open(file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         if (errno != ENOENT) {
             report_load_failure(file_name, std::strerror(errno));
             return AudioResult::bad_module;
@@ -220,15 +365,16 @@ AudioResult module_load_file(const char* file_name, MusicModule** module) {
         const auto embedded = embedded_talu_xm();
         return module_load_memory(embedded.data(), embedded.size(), file_name, module);
     }
+    std::string reason;
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + count);
-    const bool failed = std::ferror(file) != 0;
-    const int read_errno = errno;
-    std::fclose(file);
-    if (failed) {
-        report_load_failure(file_name, std::strerror(read_errno));
+    try {
+        bytes = read_song_file(fd, reason);
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory";
+    }
+    ::close(fd);
+    if (!reason.empty()) {
+        report_load_failure(file_name, reason);
         return AudioResult::bad_module;
     }
     return module_load_memory(bytes.data(), bytes.size(), file_name, module);

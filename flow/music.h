@@ -8,6 +8,7 @@
 // song never advances and never ends.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct openmpt_module;
 
@@ -41,6 +42,7 @@ struct MusicModule {
     // before it comes back to a row it has played: false when a jump keeps
     // it inside the order list for ever.
     bool steps_past_end;
+    std::string name;  // of the file, in the lines of libopenmpt's warnings
 };
 
 inline constexpr size_t music_queue_capacity = 16384;  // frames
@@ -75,8 +77,15 @@ extern const char* music_file_name;  // "talu.xm"
 
 AudioResult audio_initialize();
 AudioResult audio_open(AudioOpenRequest* request);
+// A song file larger than this is refused, not read.
+inline constexpr size_t music_file_size_limit = size_t{64} << 20;
+
 // Loads `file_name` into *module (null on failure; one line on stderr names
-// the file and the reason).
+// the file and the reason).  Only a regular file is read, without blocking,
+// and only when it starts with an XM header and is within
+// music_file_size_limit.  Each warning of libopenmpt about the song is one
+// stderr line "<file name>: <warning>"; so is a file that ends before the
+// song data its headers describe ("<file name>: cut off: ...").
 AudioResult module_load_file(const char* file_name, MusicModule** module);
 AudioResult voices_open(int count);  // 1..32
 AudioResult module_play(MusicModule* module);
@@ -91,7 +100,8 @@ AudioResult voices_close();
 AudioResult module_free(MusicModule* module);
 AudioResult audio_close();
 
-// The same module loader on bytes in memory; `name` is used in the stderr line.
+// The same module loader on bytes in memory; `name` is used in the stderr
+// lines.
 AudioResult module_load_memory(const uint8_t* data, size_t size, const char* name, MusicModule** module);
 
 // True when the song never ends: it resumes at its restart position past its

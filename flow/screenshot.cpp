@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "assets/palette.h"
-#include "raster/present.h"
+#include "flow/error_line.h"
 #include "flow/platform.h"
+#include "raster/present.h"
 
 void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* out) {
     const uint8_t header[tga_header_size] = {
@@ -32,33 +36,79 @@ void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* ou
 
 namespace {
 
-// Writes all of `size` bytes; false if any of them could not be stored.
-bool write_all(int fd, const uint8_t* bytes, size_t size) {
+// Writes all of `size` bytes: 0, or the errno that stopped it.  A short
+// write is a failure too: a cut-off file is no screenshot.
+int write_all(int fd, const uint8_t* bytes, size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, bytes, size);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written < 0) return errno;
+        if (written == 0) return EIO;
         bytes += written;
         size -= static_cast<size_t>(written);
     }
-    return true;
+    return 0;
+}
+
+// Creates a new file of a name that no other file has, next to the
+// screenshot (".taluvern.tga.XXXXXX"), and sets `name` to it; -1 with errno
+// set on failure.  O_EXCL: an existing name, a link among them, is never
+// opened.  The mode is 0666 less the umask, as for any new file.
+int create_temporary(std::string& name) {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static uint64_t counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // SplitMix64 of the process, the time and a counter: a name that is
+        // hard to guess, and different at the next attempt.
+        uint64_t x = static_cast<uint64_t>(::getpid()) << 32 ^ ++counter ^
+                     static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+        x ^= x >> 31;
+        name = std::string(".") + screenshot_file_name + ".";
+        for (int i = 0; i < 6; ++i, x /= 62) name += letters[x % 62];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;  // errno is EEXIST
+}
+
+// The console message and status the failure has always had; the stderr
+// line adds the reason.
+[[noreturn]] void fail(const char* message, const char* action, int error) {
+    error_line(std::string("cannot ") + action + " " + screenshot_file_name + ": " + std::strerror(error));
+    console_print(message);
+    platform_exit(-1);
 }
 
 }  // namespace
 
+// The picture goes to a file of its own first and replaces taluvern.tga by
+// a rename only once it is whole on the disk: a failure leaves an earlier
+// screenshot as it was, and a link named taluvern.tga is replaced, never
+// followed.
 void save_screenshot() {
     static std::vector<uint8_t> file_bytes(screenshot_size);
-    const int fd = ::open(screenshot_file_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        console_print("Can't create file\n");
-        platform_exit(-1);
-    }
+    std::string temporary;
+    const int fd = create_temporary(temporary);
+    if (fd < 0) fail("Can't create file\n", "create", errno);
     build_screenshot(visible_frame_buffer, demo_palette, file_bytes.data());
-    // A short write is a failure too: a cut-off file is no screenshot.
-    const bool written = write_all(fd, file_bytes.data(), file_bytes.size());
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        console_print("Can't write file\n");
-        platform_exit(-1);
+    int error = write_all(fd, file_bytes.data(), file_bytes.size());
+    // The demo has ended when the picture is saved, so waiting for the disk
+    // costs nothing, and some file systems report a full disk only here.
+    // EINVAL: a file system that cannot sync.
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+    // Linux closes the descriptor even when close is interrupted.
+    if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        fail("Can't write file\n", "write", error);
+    }
+    // The picture is written; what fails here is the name (a directory
+    // called taluvern.tga, a folder that forbids replacing it).
+    if (::rename(temporary.c_str(), screenshot_file_name) != 0) {
+        error = errno;
+        ::unlink(temporary.c_str());
+        fail("Can't create file\n", "create", error);
     }
 }

@@ -12,6 +12,10 @@ inline constexpr const char* screenshot_file_name = "taluvern.tga";
 void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* out);
 
 // Writes visible_frame_buffer through demo_palette to "taluvern.tga" in the
-// current directory.  On failure prints "Can't create file\n" or
-// "Can't write file\n" and ends the program with status -1.
+// current directory: to a new file first, renamed over taluvern.tga once it
+// is whole (a link of that name is replaced, not followed).  On failure
+// writes one stderr line with the reason, prints "Can't create file\n" (no
+// file could be made, or taluvern.tga cannot be replaced) or
+// "Can't write file\n" (the picture could not be stored), leaves an earlier
+// taluvern.tga as it was and ends the program with status -1.
 void save_screenshot();

@@ -1,11 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,13 @@ constexpr size_t rate = 44100;
 void write_file(const char* name, const std::vector<uint8_t>& bytes) {
     std::ofstream out(name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 bool any_sound(const std::vector<int16_t>& samples) {
@@ -247,8 +260,19 @@ TEST_P(MusicBrokenFile, GivesNoModuleAndOneLineNamingFileAndReason) {
     GetParam().make();
     ::testing::internal::CaptureStderr();
     MusicModule* module = reinterpret_cast<MusicModule*>(&module);
-    EXPECT_NE(AudioResult::ok, module_load_file("talu.xm", &module));
+    // On a thread of its own, so that a load that blocks (on a FIFO without
+    // a writer) fails the case instead of hanging the run.
+    auto loading = std::async(std::launch::async, [&module] { return module_load_file("talu.xm", &module); });
+    const bool finished = loading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!finished) {
+        // A writer lets a blocked open of the FIFO go on, so the thread ends.
+        const int writer = ::open("talu.xm", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    const AudioResult result = loading.get();
     const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(finished) << "the load waited for the file";
+    EXPECT_NE(AudioResult::ok, result);
     EXPECT_EQ(nullptr, module);
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(0u, printed.find("talu.xm: ")) << printed;
@@ -274,8 +298,92 @@ INSTANTIATE_TEST_SUITE_P(
                        write_file("talu.xm", bytes);
                    },
                    "not an XM module"},
-        BrokenCase{"Directory", [] { std::filesystem::create_directory("talu.xm"); }, "Is a directory"}),
+        // Only "Extended Module: " is right: libopenmpt refuses the rest.
+        BrokenCase{"JunkAfterTheSignature",
+                   [] {
+                       std::vector<uint8_t> bytes(400, 0xA5);
+                       std::copy_n("Extended Module: ", 17, bytes.begin());
+                       write_file("talu.xm", bytes);
+                   },
+                   "the XM module cannot be loaded"},
+        // Folders, FIFOs and devices are refused before anything is read:
+        // a FIFO without a writer would block, /dev/zero never ends.
+        BrokenCase{"Directory", [] { std::filesystem::create_directory("talu.xm"); }, "not a regular file"},
+        BrokenCase{"Fifo", [] { ASSERT_EQ(0, ::mkfifo("talu.xm", 0644)); }, "not a regular file"},
+        BrokenCase{"LinkToDevZero", [] { std::filesystem::create_symlink("/dev/zero", "talu.xm"); },
+                   "not a regular file"},
+        // A valid song padded with a hole to one byte past the limit: refused
+        // for its size alone, without reading it.
+        BrokenCase{"LargerThanTheLimit",
+                   [] {
+                       write_file("talu.xm", build_test_xm(TestXm{}));
+                       std::filesystem::resize_file("talu.xm", music_file_size_limit + 1);
+                   },
+                   "talu.xm: larger than 64 MiB; the demo runs without music"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+struct CutCase {
+    const char* name;
+    size_t (*kept)(const std::vector<uint8_t>& whole);  // bytes left of data/talu.xm
+    bool cut_off;
+};
+
+class MusicCutOff : public Music, public ::testing::WithParamInterface<CutCase> {};
+
+// Each of libopenmpt's warnings about a copy of our song that ends early is
+// one line naming the file.  Then the song plays what is there, and one more
+// such line says it is cut off, or, if libopenmpt refuses it, says that the
+// demo runs without music.
+TEST_P(MusicCutOff, WarnsOneLineEachAndPlaysWhatIsThere) {
+    TempDir dir;
+    const auto embedded = embedded_talu_xm();
+    ASSERT_GE(embedded.size(), 80u) << "data/talu.xm is not built into the program";
+    std::vector<uint8_t> bytes(embedded.begin(), embedded.end());
+    bytes.resize(GetParam().kept(bytes));
+    write_file("cut song.xm", bytes);
+
+    // What libopenmpt itself says about these bytes.
+    std::vector<std::string> warnings;
+    openmpt_module* reference = openmpt_module_create_from_memory2(
+        bytes.data(), bytes.size(),
+        [](const char* message, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(message); },
+        &warnings, openmpt_error_func_store, nullptr, nullptr, nullptr, nullptr);
+    const bool playable = reference != nullptr;
+    if (playable) openmpt_module_destroy(reference);
+
+    open_device();
+    ::testing::internal::CaptureStderr();
+    const AudioResult result = module_load_file("cut song.xm", &music_module);
+    const std::vector<std::string> lines = lines_of(::testing::internal::GetCapturedStderr());
+    std::vector<std::string> expected;
+    for (const std::string& warning : warnings) expected.push_back("cut song.xm: " + warning);
+    if (playable) {
+        if (GetParam().cut_off) expected.push_back("cut song.xm: cut off: the file ends inside the song's data");
+        EXPECT_EQ(expected, lines);
+        EXPECT_EQ(AudioResult::ok, result);
+        ASSERT_NE(nullptr, music_module);
+        EXPECT_EQ(AudioResult::ok, module_play(music_module));
+    } else {
+        EXPECT_NE(AudioResult::ok, result);
+        EXPECT_EQ(nullptr, music_module);
+        ASSERT_EQ(expected.size() + 1, lines.size());
+        EXPECT_EQ(expected, std::vector<std::string>(lines.begin(), lines.end() - 1));
+        EXPECT_EQ(0u, lines.back().find("cut song.xm: the XM module cannot be loaded")) << lines.back();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MusicCutOff,
+    ::testing::Values(
+        CutCase{"Whole", [](const std::vector<uint8_t>& whole) { return whole.size(); }, false},
+        CutCase{"OneByteShort", [](const std::vector<uint8_t>& whole) { return whole.size() - 1; }, true},
+        CutCase{"Half", [](const std::vector<uint8_t>& whole) { return whole.size() / 2; }, true},
+        // Inside the first pattern, which starts right after the header.
+        CutCase{"InThePatterns", [](const std::vector<uint8_t>& whole) { return 60 + size_t{le32(whole, 60)} + 20; },
+                true},
+        CutCase{"AtTheFirstPattern", [](const std::vector<uint8_t>& whole) { return 60 + size_t{le32(whole, 60)}; },
+                true}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Music, MissingFilePlaysOurOwnModule) {
     TempDir dir;

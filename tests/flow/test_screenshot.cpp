@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "assets/palette.h"
@@ -17,9 +20,45 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// An earlier picture that a failed save must leave as it was.
+const std::string earlier_screenshot = std::string(1000, 'e') + std::string(300000, 'x');
+
+// What the current folder holds: each name with its kind and, for a regular
+// file, its bytes; a leftover temporary file shows as a name of its own.
+std::map<std::string, std::string> folder_contents() {
+    std::map<std::string, std::string> contents;
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            contents[name] = "link to " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            contents[name] = "file " + read_text(entry.path());
+        else
+            contents[name] = entry.is_directory() ? "folder" : "other";
+    }
+    return contents;
+}
+
+std::vector<uint8_t> expected_picture() {
+    std::vector<uint8_t> expected(screenshot_size);
+    build_screenshot(visible_frame_buffer, demo_palette, expected.data());
+    return expected;
+}
+
 class Screenshot : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Cases change the file size limit, SIGXFSZ and the folder's
+        // permissions; TearDown puts them back whatever the case did.
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
+        ASSERT_EQ(0, sigaction(SIGXFSZ, nullptr, &old_action));
         fake_reset();
         std::memset(demo_palette, 0, sizeof demo_palette);
         demo_palette[3 * 7 + 0] = 63;  // entry 7: (63, 0, 0)
@@ -31,7 +70,14 @@ protected:
         visible_frame_buffer[1] = 9;
         visible_frame_buffer[screen_size - 1] = 9;
     }
+    void TearDown() override {
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        sigaction(SIGXFSZ, &old_action, nullptr);
+        chmod(dir.path.c_str(), 0755);
+    }
     TempDir dir;
+    rlimit old_limit{};
+    struct sigaction old_action {};
 };
 
 TEST_F(Screenshot, HeaderAndPixelsInFileOrder) {
@@ -47,70 +93,132 @@ TEST_F(Screenshot, HeaderAndPixelsInFileOrder) {
 }
 
 TEST_F(Screenshot, SaveWritesTheFileAndReplacesAnOlderOne) {
-    {
-        std::ofstream old(screenshot_file_name, std::ios::binary);
-        old << std::string(300000, 'x');
-    }
+    write_text(screenshot_file_name, earlier_screenshot);
+    ::testing::internal::CaptureStderr();
     save_screenshot();
-    const std::vector<uint8_t> bytes = read_file(screenshot_file_name);
-    ASSERT_EQ(screenshot_size, bytes.size());
-    std::vector<uint8_t> expected(screenshot_size);
-    build_screenshot(visible_frame_buffer, demo_palette, expected.data());
-    EXPECT_EQ(expected, bytes);
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(expected_picture(), read_file(screenshot_file_name));
     EXPECT_EQ("", fake.console);
+    // Nothing else in the folder: the file it was written to first is gone.
+    EXPECT_EQ((std::vector<std::string>{screenshot_file_name}), [] {
+        std::vector<std::string> names;
+        for (const auto& [name, kind] : folder_contents()) names.push_back(name);
+        return names;
+    }());
 }
+
+// Each save makes a new file like any other: read and write for all, less
+// what the umask takes away now (not the 0600 of a private temporary file,
+// nor the mode of the file it replaces).
+TEST_F(Screenshot, FileModeFollowsTheUmask) {
+    for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+        SCOPED_TRACE(mask);
+        const mode_t previous = umask(mask);
+        save_screenshot();
+        umask(previous);
+        struct stat status {};
+        ASSERT_EQ(0, stat(screenshot_file_name, &status));
+        EXPECT_EQ(0666 & ~mask, status.st_mode & 07777);
+    }
+}
+
+struct LinkCase {
+    const char* name;
+    const char* target;
+    void (*prepare)();
+};
+
+class ScreenshotOverLink : public Screenshot, public ::testing::WithParamInterface<LinkCase> {};
+
+// A link named taluvern.tga is replaced by the picture: the file it points
+// to is never written, nor made when it is missing.
+TEST_P(ScreenshotOverLink, ReplacesTheLinkAndLeavesItsTargetAlone) {
+    GetParam().prepare();
+    const fs::path target = GetParam().target;
+    const fs::file_status target_before = fs::symlink_status(target);
+    const std::vector<uint8_t> bytes_before = fs::is_regular_file(target_before) ? read_file(target)
+                                                                                 : std::vector<uint8_t>{};
+    fs::create_symlink(target, screenshot_file_name);
+
+    save_screenshot();
+
+    EXPECT_EQ("", fake.console);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(screenshot_file_name)));
+    EXPECT_EQ(expected_picture(), read_file(screenshot_file_name));
+    const fs::file_status target_after = fs::symlink_status(target);
+    EXPECT_EQ(target_before.type(), target_after.type());
+    EXPECT_EQ(bytes_before, fs::is_regular_file(target_after) ? read_file(target) : std::vector<uint8_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenshotOverLink,
+    ::testing::Values(LinkCase{"ToAnotherFile", "other.tga", [] { write_text("other.tga", earlier_screenshot); }},
+                      LinkCase{"ToAnotherFolder", "elsewhere/taluvern.tga",
+                               [] {
+                                   fs::create_directory("elsewhere");
+                                   write_text("elsewhere/taluvern.tga", earlier_screenshot);
+                               }},
+                      LinkCase{"DanglingIntoAnotherFolder", "elsewhere/made.tga",
+                               [] { fs::create_directory("elsewhere"); }},
+                      LinkCase{"ToAFullDevice", "/dev/full", [] {}}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 struct FailureCase {
     const char* name;
     void (*prepare)();
     const char* message;
+    const char* error_line;
+    bool needs_permission_checks;  // root writes to any folder
 };
-
-// A file that can take only the first 1000 bytes: the write stores part of
-// the picture and then fails.  A cut-off screenshot is reported, not kept
-// as if it had worked.
-TEST_F(Screenshot, ShortWriteIsReportedAsAFailure) {
-    rlimit old_limit{};
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
-    rlimit small = old_limit;
-    small.rlim_cur = 1000;
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    int status = 0;
-    try {
-        save_screenshot();
-    } catch (const FakeExit& exit) {
-        status = exit.status;
-    }
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(-1, status);
-    EXPECT_EQ("Can't write file\n", fake.console);
-    EXPECT_EQ(1000u, std::filesystem::file_size(screenshot_file_name));
-}
 
 class ScreenshotFailure : public Screenshot, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(ScreenshotFailure, PrintsTheMessageAndExitsWithMinusOne) {
+// However saving fails, the folder is left as it was: an earlier picture
+// byte for byte, and no temporary file.
+TEST_P(ScreenshotFailure, PrintsTheMessageExitsWithMinusOneAndLeavesTheFolderAsItWas) {
+    if (GetParam().needs_permission_checks && geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+    write_text(screenshot_file_name, earlier_screenshot);
     GetParam().prepare();
+    const std::map<std::string, std::string> before = folder_contents();
+    ::testing::internal::CaptureStderr();
     try {
         save_screenshot();
-        FAIL() << "save_screenshot returned";
+        ADD_FAILURE() << "save_screenshot returned";
     } catch (const FakeExit& exit) {
         EXPECT_EQ(-1, exit.status);
     }
+    setrlimit(RLIMIT_FSIZE, &old_limit);  // before anything else is written
+    EXPECT_EQ(GetParam().error_line, ::testing::internal::GetCapturedStderr());
     EXPECT_EQ(GetParam().message, fake.console);
     ASSERT_GE(fake.calls.size(), 2u);
     EXPECT_EQ("platform_exit", fake.calls.back());
+    EXPECT_EQ(before, folder_contents());
+}
+
+void limit_file_size(rlim_t bytes) {
+    rlimit small{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &small));
+    small.rlim_cur = bytes;
+    std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenshotFailure,
     ::testing::Values(
-        FailureCase{"DirectoryInTheWay", [] { std::filesystem::create_directory(screenshot_file_name); },
-                    "Can't create file\n"},
-        FailureCase{"DeviceFull", [] { std::filesystem::create_symlink("/dev/full", screenshot_file_name); },
-                    "Can't write file\n"}),
+        FailureCase{"DirectoryInTheWay",
+                    [] {
+                        fs::remove(screenshot_file_name);
+                        fs::create_directory(screenshot_file_name);
+                    },
+                    "Can't create file\n",
+                    "taluvern: cannot create taluvern.tga: Is a directory\n", false},
+        // A file that can take only the first 1000 bytes: the write stores
+        // part of the picture and then fails.
+        FailureCase{"ShortWrite", [] { limit_file_size(1000); }, "Can't write file\n",
+                    "taluvern: cannot write taluvern.tga: File too large\n", false},
+        FailureCase{"FolderNotWritable", [] { ASSERT_EQ(0, chmod(".", 0555)); }, "Can't create file\n",
+                    "taluvern: cannot create taluvern.tga: Permission denied\n", true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
