@@ -137,7 +137,7 @@ ImageHeader make_image_header(uint16_t width, uint16_t height) {
     return header;
 }
 
-UnpackResult unpack_image(const PackedImage& packed, std::vector<uint8_t>& image) {
+UnpackResult unpack_image(const PackedImage& packed, size_t expected_size, std::vector<uint8_t>& image) {
     image.clear();
     if (packed.length < 4) return UnpackResult::truncated;
     int32_t size_field = read_size_field(packed.bytes);
@@ -145,6 +145,7 @@ UnpackResult unpack_image(const PackedImage& packed, std::vector<uint8_t>& image
     size_t payload_length = packed.length - 4;
 
     size_t size = size_field < 0 ? size_t(-int64_t(size_field)) : size_t(size_field);
+    if (expected_size != any_image_size && size != expected_size) return UnpackResult::wrong_size;
     if (size_field < 0 ? size > payload_length : !size_fits_payload(size, payload_length))
         return UnpackResult::truncated;
 
@@ -172,6 +173,8 @@ const char* unpack_result_text(UnpackResult result) {
         case UnpackResult::string_past_end:
             return "the packed data runs past its declared size";
         case UnpackResult::out_of_memory: return "not enough memory to unpack";
+        case UnpackResult::wrong_size:
+            return "the packed data announces a size other than expected";
     }
     return "unknown unpack result";
 }

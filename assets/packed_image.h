@@ -39,12 +39,19 @@ enum class UnpackResult {
     bad_code,         // a code at or above the next free dictionary index
     string_past_end,  // a string or literal that runs past the declared size
     out_of_memory,
+    wrong_size,  // the size field is not the size the caller expects
 };
 
-// Unpacks `packed` into `image` (resized to the unpacked length).
-// On failure `image` is left empty and nothing outside the blob, the
-// dictionary or the output was touched.
-UnpackResult unpack_image(const PackedImage& packed, std::vector<uint8_t>& image);
+// For callers that take a picture of any size (the decoder's own tests, the
+// fuzz target): the blob's size field is trusted, within what its payload
+// could possibly hold.  The program and the tools always name the size.
+inline constexpr size_t any_image_size = SIZE_MAX;
+
+// Unpacks `packed` into `image` (resized to the unpacked length), which must
+// be `expected_size` bytes long; a size field that says otherwise is refused
+// before anything is allocated.  On failure `image` is left empty and nothing
+// outside the blob, the dictionary or the output was touched.
+UnpackResult unpack_image(const PackedImage& packed, size_t expected_size, std::vector<uint8_t>& image);
 const char* unpack_result_text(UnpackResult result);
 
 // Encoder for the same format: size field, code stream (greedy longest

@@ -61,9 +61,9 @@ const PackedPictures& packed_pictures() {
     return packed;
 }
 
-void unpack_or_fail(benchmark::State& state, const std::vector<uint8_t>& blob,
+void unpack_or_fail(benchmark::State& state, const std::vector<uint8_t>& blob, size_t expected_size,
                     std::vector<uint8_t>& image) {
-    if (unpack_image(PackedImage{blob.data(), blob.size()}, image) != UnpackResult::ok)
+    if (unpack_image(PackedImage{blob.data(), blob.size()}, expected_size, image) != UnpackResult::ok)
         state.SkipWithError("unpack failed");
 }
 
@@ -71,7 +71,7 @@ void BM_unpack_background(benchmark::State& state) {
     const auto& blob = packed_pictures().background;
     std::vector<uint8_t> image;
     for (auto _ : state) {
-        unpack_or_fail(state, blob, image);
+        unpack_or_fail(state, blob, background_image_size, image);
         benchmark::DoNotOptimize(image.data());
     }
     state.counters["packed_bytes"] = double(blob.size());
@@ -81,7 +81,7 @@ BENCHMARK(BM_unpack_background)->Unit(benchmark::kMicrosecond);
 
 void BM_pack_background(benchmark::State& state) {
     std::vector<uint8_t> picture;
-    unpack_or_fail(state, packed_pictures().background, picture);
+    unpack_or_fail(state, packed_pictures().background, background_image_size, picture);
     for (auto _ : state) benchmark::DoNotOptimize(pack_image(picture.data(), picture.size()));
 }
 BENCHMARK(BM_pack_background)->Unit(benchmark::kMicrosecond);
@@ -127,8 +127,8 @@ BENCHMARK(BM_remap_to_palette_64000)->Unit(benchmark::kMicrosecond);
 void BM_assets_start_up(benchmark::State& state) {
     const auto& packed = packed_pictures();
     for (auto _ : state) {
-        unpack_or_fail(state, packed.background, background_image);
-        unpack_or_fail(state, packed.font, font_image);
+        unpack_or_fail(state, packed.background, background_image_size, background_image);
+        unpack_or_fail(state, packed.font, font_image_size, font_image);
         build_demo_tables();
         benchmark::ClobberMemory();
     }

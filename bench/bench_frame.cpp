@@ -30,7 +30,8 @@ namespace {
 // in view and bent.
 bool start_demo(int frames) {
     const auto background = embedded_background_pak();
-    if (unpack_image(PackedImage{background.data(), background.size()}, background_image) != UnpackResult::ok)
+    if (unpack_image(PackedImage{background.data(), background.size()}, background_image_size, background_image) !=
+        UnpackResult::ok)
         return false;
     build_demo_tables();
     raster_init();

@@ -34,10 +34,9 @@ const char* const credits_block[credits_line_count] = {
 
 void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t>& image, size_t expected_size,
                             const char* what) {
-    const UnpackResult result = unpack_image(PackedImage{packed.data(), packed.size()}, image);
-    if (result == UnpackResult::ok && image.size() == expected_size) return;
-    error_line(std::string("the built-in ") + what + " is damaged: " +
-               (result == UnpackResult::ok ? "it unpacks to the wrong size" : unpack_result_text(result)));
+    const UnpackResult result = unpack_image(PackedImage{packed.data(), packed.size()}, expected_size, image);
+    if (result == UnpackResult::ok) return;
+    error_line(std::string("the built-in ") + what + " is damaged: " + unpack_result_text(result));
     platform_exit(1);
 }
 

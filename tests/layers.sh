@@ -16,8 +16,9 @@ declare -A allowed=(
     [capture]="capture flow scene raster assets data"
     [web]="web flow scene raster assets data"
     [tools]="tools flow scene raster assets data"
+    [fuzz]="fuzz flow scene raster assets data"
 )
-project_folders="assets data raster scene flow sdl capture web tools tests bench"
+project_folders="assets data raster scene flow sdl capture web tools tests bench fuzz"
 
 status=0
 for folder in "${!allowed[@]}"; do

@@ -157,8 +157,9 @@ Bytes periodic(size_t count, const std::string& pattern) {
     return out;
 }
 
+// The decoder's own rules, whatever size the blob announces.
 UnpackResult unpack(const Bytes& blob, Bytes& image) {
-    return unpack_image(PackedImage{blob.data(), blob.size()}, image);
+    return unpack_image(PackedImage{blob.data(), blob.size()}, any_image_size, image);
 }
 
 TEST(ImageHeaderTest, SignatureThenBigEndianSizeThenZeros) {
@@ -197,6 +198,59 @@ TEST(UnpackStoredTest, NegativeSizeIsVerbatimAndZeroIsEmpty) {
         SCOPED_TRACE(c.name);
         Bytes image = bytes_of("left over");
         EXPECT_EQ(c.result, unpack(c.blob, image));
+        EXPECT_EQ(c.image, image);
+    }
+}
+
+// ------------------------------------------------------------- expected size
+
+struct ExpectedSizeCase {
+    const char* name;
+    Bytes blob;
+    size_t expected_size;
+    UnpackResult result;
+    Bytes image;
+};
+
+// A size field other than the caller's is refused before the decoder trusts
+// it, even where the payload could hold that much.
+TEST(UnpackExpectedSizeTest, OnlyTheExpectedSizeUnpacks) {
+    auto stored = [](int32_t size, const std::string& payload) {
+        Bytes b;
+        put_size_field(b, size);
+        b.insert(b.end(), payload.begin(), payload.end());
+        return b;
+    };
+    const Bytes six = bytes_of("ababab");
+    const Bytes packed_six = pack_image(six.data(), six.size());
+    auto with_size_field = [](Bytes blob, int32_t size) {
+        Bytes field;
+        put_size_field(field, size);
+        std::copy(field.begin(), field.end(), blob.begin());
+        return blob;
+    };
+    const Bytes claims_more = with_size_field(packed_six, 1 << 30);
+    // 600,000 zero bytes could hold INT32_MAX bytes of code stream.
+    const Bytes huge_payload = with_size_field(Bytes(4 + 600000, 0), INT32_MAX);
+
+    const ExpectedSizeCase cases[] = {
+        {"code stream, exact size", packed_six, 6, UnpackResult::ok, six},
+        {"code stream announces more", packed_six, 4, UnpackResult::wrong_size, {}},
+        {"code stream announces less", packed_six, 10, UnpackResult::wrong_size, {}},
+        {"size field of 2^30 on a short stream", claims_more, 6, UnpackResult::wrong_size, {}},
+        {"size field of 2^31 - 1 on a payload that could hold it", huge_payload, 39188, UnpackResult::wrong_size, {}},
+        {"stored, exact size", stored(-3, "xyz"), 3, UnpackResult::ok, bytes_of("xyz")},
+        {"stored, fewer than expected, more in the blob", stored(-3, "xyzAB"), 5, UnpackResult::wrong_size, {}},
+        {"stored, more bytes than expected", stored(-5, "xyzAB"), 3, UnpackResult::wrong_size, {}},
+        {"stored, longer than the blob and than expected", stored(-500, "xyz"), 3, UnpackResult::wrong_size, {}},
+        {"size zero where bytes are expected", stored(0, "xyz"), 3, UnpackResult::wrong_size, {}},
+        {"size zero, none expected", stored(0, ""), 0, UnpackResult::ok, {}},
+        {"right size but cut short", Bytes(packed_six.begin(), packed_six.begin() + 5), 6, UnpackResult::truncated, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes image = bytes_of("left over");
+        EXPECT_EQ(c.result, unpack_image(PackedImage{c.blob.data(), c.blob.size()}, c.expected_size, image));
         EXPECT_EQ(c.image, image);
     }
 }
@@ -404,7 +458,7 @@ TEST(UnpackCorruptTest, EveryCutThroughUsedBitsIsTruncatedButSpareBytesAreOption
         // A copy of exactly `cut` bytes, so the sanitizer sees any read past it.
         Bytes part(blob.begin(), blob.begin() + ptrdiff_t(cut));
         Bytes image;
-        UnpackResult result = unpack_image(PackedImage{part.data(), part.size()}, image);
+        UnpackResult result = unpack_image(PackedImage{part.data(), part.size()}, data.size(), image);
         if (cut >= needed) {
             EXPECT_EQ(UnpackResult::ok, result);
             EXPECT_EQ(data, image);
@@ -417,11 +471,11 @@ TEST(UnpackCorruptTest, EveryCutThroughUsedBitsIsTruncatedButSpareBytesAreOption
 
 TEST(UnpackCorruptTest, RandomAndMutatedBlobsFailCleanly) {
     std::mt19937 rng(1997);
-    int seen[5] = {};
+    int seen[int(UnpackResult::wrong_size) + 1] = {};
     auto check = [&](const Bytes& blob, int32_t size) {
         Bytes exact(blob);  // heap block of exactly the blob's length
         Bytes image;
-        UnpackResult result = unpack_image(PackedImage{exact.data(), exact.size()}, image);
+        UnpackResult result = unpack_image(PackedImage{exact.data(), exact.size()}, any_image_size, image);
         ++seen[int(result)];
         if (result == UnpackResult::ok)
             EXPECT_EQ(size_t(size < 0 ? -int64_t(size) : size), image.size());
@@ -474,9 +528,12 @@ TEST(UnpackCorruptTest, FailureLeavesAPreviousImageEmpty) {
 }
 
 TEST(UnpackResultTextTest, EveryResultHasItsOwnText) {
-    const UnpackResult all[] = {UnpackResult::ok, UnpackResult::truncated,
-                                UnpackResult::bad_code, UnpackResult::string_past_end,
-                                UnpackResult::out_of_memory};
+    const UnpackResult all[] = {UnpackResult::ok,
+                                UnpackResult::truncated,
+                                UnpackResult::bad_code,
+                                UnpackResult::string_past_end,
+                                UnpackResult::out_of_memory,
+                                UnpackResult::wrong_size};
     for (auto a : all)
         for (auto b : all)
             if (a != b) {

@@ -57,7 +57,8 @@ TEST(UnpackOutOfMemoryTest, FailedAllocationIsReportedWithAnEmptyImage) {
         std::vector<uint8_t> blob = blob_with_size(c.size, 2000000);
         std::vector<uint8_t> image;
         fail_allocations_from = 500000;
-        UnpackResult result = unpack_image(PackedImage{blob.data(), blob.size()}, image);
+        const size_t size = size_t(c.size < 0 ? -c.size : c.size);
+        UnpackResult result = unpack_image(PackedImage{blob.data(), blob.size()}, size, image);
         fail_allocations_from = 0;
         EXPECT_EQ(UnpackResult::out_of_memory, result);
         EXPECT_TRUE(image.empty());
@@ -65,8 +66,32 @@ TEST(UnpackOutOfMemoryTest, FailedAllocationIsReportedWithAnEmptyImage) {
         // The same blob unpacks once memory is there again (an all-zero code
         // stream is root 0 with literal 0 over and over, 2 bytes per token of
         // at most 20 bits).
-        EXPECT_EQ(UnpackResult::ok, unpack_image(PackedImage{blob.data(), blob.size()}, image));
-        EXPECT_EQ(size_t(c.size < 0 ? -c.size : c.size), image.size());
+        EXPECT_EQ(UnpackResult::ok, unpack_image(PackedImage{blob.data(), blob.size()}, size, image));
+        EXPECT_EQ(size, image.size());
+    }
+}
+
+// A size field other than the expected one is refused before the output is
+// allocated: an allocation of its size would fail here, and none is tried.
+TEST(UnpackOutOfMemoryTest, WrongSizeIsRefusedBeforeAllocating) {
+    const struct {
+        const char* name;
+        int32_t size;
+    } cases[] = {
+        {"code stream", 1000000},
+        {"stored block", -1000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> blob = blob_with_size(c.size, 2000000);
+        std::vector<uint8_t> image;
+        fail_allocations_from = 500000;
+        UnpackResult wrong = unpack_image(PackedImage{blob.data(), blob.size()}, 1000, image);
+        UnpackResult any = unpack_image(PackedImage{blob.data(), blob.size()}, any_image_size, image);
+        fail_allocations_from = 0;
+        EXPECT_EQ(UnpackResult::wrong_size, wrong);
+        EXPECT_EQ(UnpackResult::out_of_memory, any);  // the size field alone would have allocated
+        EXPECT_TRUE(image.empty());
     }
 }
 

@@ -83,7 +83,7 @@ TEST(RunSequence, DamagedPictureStopsStartUpWithOneLineAndStatusOne) {
     const DamagedCase cases[] = {
         {"truncated", cut, font_image_size, unpack_result_text(UnpackResult::truncated)},
         {"bad_code", bad_code, font_image_size, unpack_result_text(UnpackResult::bad_code)},
-        {"wrong_size", {real.begin(), real.end()}, background_image_size, "it unpacks to the wrong size"},
+        {"wrong_size", {real.begin(), real.end()}, background_image_size, unpack_result_text(UnpackResult::wrong_size)},
     };
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -37,7 +37,7 @@ const Picture pictures[] = {
 std::vector<uint8_t> unpack(const Picture& picture) {
     std::span<const uint8_t> blob = picture.blob();
     std::vector<uint8_t> image;
-    UnpackResult result = unpack_image(PackedImage{blob.data(), blob.size()}, image);
+    UnpackResult result = unpack_image(PackedImage{blob.data(), blob.size()}, picture.size, image);
     EXPECT_EQ(result, UnpackResult::ok) << picture.name << ": " << unpack_result_text(result);
     return image;
 }

@@ -12,10 +12,9 @@
 void unpack_pictures() {
     const auto background = embedded_background_pak();
     const auto font = embedded_font_pak();
-    ASSERT_EQ(UnpackResult::ok, unpack_image(PackedImage{background.data(), background.size()}, background_image));
-    ASSERT_EQ(UnpackResult::ok, unpack_image(PackedImage{font.data(), font.size()}, font_image));
-    ASSERT_EQ(background_image_size, background_image.size());
-    ASSERT_EQ(font_image_size, font_image.size());
+    ASSERT_EQ(UnpackResult::ok,
+              unpack_image(PackedImage{background.data(), background.size()}, background_image_size, background_image));
+    ASSERT_EQ(UnpackResult::ok, unpack_image(PackedImage{font.data(), font.size()}, font_image_size, font_image));
     raster_init();
 }
 

@@ -28,6 +28,7 @@
 
 #include "assets/packed_image.h"
 #include "assets/palette.h"
+#include "assets/pictures.h"
 #include "tools/pictures/png_writer.h"
 
 namespace {
@@ -69,13 +70,13 @@ double shade_brightness(const uint8_t* rgb6) {
     return v;
 }
 
-bool unpack_file(const std::string& path, std::vector<uint8_t>& image) {
+bool unpack_file(const std::string& path, size_t expected_size, std::vector<uint8_t>& image) {
     std::vector<uint8_t> packed;
     if (!read_file(path, packed)) {
         std::fprintf(stderr, "measure_demo: cannot read %s\n", path.c_str());
         return false;
     }
-    UnpackResult result = unpack_image(PackedImage{packed.data(), packed.size()}, image);
+    UnpackResult result = unpack_image(PackedImage{packed.data(), packed.size()}, expected_size, image);
     if (result != UnpackResult::ok) {
         std::fprintf(stderr, "measure_demo: %s: %s\n", path.c_str(), unpack_result_text(result));
         return false;
@@ -173,7 +174,7 @@ bool measure_frames(const std::string& directory, const std::string& contact_she
 
 bool measure_background(const std::string& path) {
     std::vector<uint8_t> image;
-    if (!unpack_file(path, image)) return false;
+    if (!unpack_file(path, background_image_size, image)) return false;
     std::array<double, 256> brightness{};
     for (int i = 0; i < 256; ++i) {
         uint8_t rgb6[3];
@@ -208,7 +209,7 @@ bool measure_font(const std::string& path) {
         "       than a       ", "      TALU VERN     ", "          ?         ",
     };
     std::vector<uint8_t> image;
-    if (!unpack_file(path, image)) return false;
+    if (!unpack_file(path, font_image_size, image)) return false;
     const uint8_t* sheet = image.data() + image_pixel_offset;
     // At full strength every ink pixel of a glyph shows, so a letter's extent
     // is its cell's first and last inked column.

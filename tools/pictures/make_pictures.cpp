@@ -45,7 +45,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 bool write_packed(const std::string& path, const std::vector<uint8_t>& image) {
     std::vector<uint8_t> packed = pack_image(image.data(), image.size());
     std::vector<uint8_t> check;
-    UnpackResult result = unpack_image(PackedImage{packed.data(), packed.size()}, check);
+    UnpackResult result = unpack_image(PackedImage{packed.data(), packed.size()}, image.size(), check);
     if (result != UnpackResult::ok || check != image) {
         std::fprintf(stderr, "make_pictures: %s does not unpack to the picture (%s)\n", path.c_str(),
                      unpack_result_text(result));
