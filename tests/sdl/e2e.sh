@@ -9,44 +9,9 @@ program="$1"
 case_name="$2"
 module="${3:-}"
 
-work="$(mktemp -d)"
-xvfb_pid=""
-wm_pid=""
-program_pid=""
-cleanup() {
-    [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($case_name): $*" >&2
-    if [ -f "$work/stdout" ]; then echo "--- stdout:" >&2; cat "$work/stdout" >&2; echo >&2; fi
-    if [ -f "$work/stderr" ]; then echo "--- stderr:" >&2; cat "$work/stderr" >&2; fi
-    if [ -s "$work/xvfb.log" ]; then echo "--- Xvfb:" >&2; cat "$work/xvfb.log" >&2; fi
-    exit 1
-}
-
-# --- X server -------------------------------------------------------------
-# Two servers that look for a free display number at the same moment can
-# take each other's socket away, so the cases (which CTest may run side by
-# side) start their servers one at a time, and each checks that its server
-# takes connections.
-exec 4>"${TMPDIR:-/tmp}/taluvern-e2e-xvfb.lock"
-flock 4
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" 4>&- &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb takes no connections on $DISPLAY"
-flock -u 4
-exec 4>&-
+label="$case_name"
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+start_x_server
 export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=dummy
 
@@ -170,14 +135,7 @@ program_pid=$!
 
 # Without a display the program ends by itself, before any window.
 if [ "$case_name" = no_display ]; then
-    for _ in $(seq 300); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$program_pid" 2>/dev/null && fail "the program runs on without a display"
-    wait "$program_pid"
-    status=$?
-    program_pid=""
+    wait_for_exit 300
     [ "$status" -eq 1 ] || fail "exit status $status"
     [ "$(cat "$work/stdout")" = "Please wait." ] || fail "stdout is not the loading line alone"
     # The last line is ours (a display library may have spoken before it).
@@ -187,18 +145,7 @@ if [ "$case_name" = no_display ]; then
     exit 0
 fi
 
-# SDL may replace its first window while it sets up the renderer; the
-# program prints its start line once the window it keeps is there.
-window=""
-for _ in $(seq 600); do
-    if grep -qx "Starting demo animation" "$work/stdout" 2>/dev/null; then
-        window="$(xdotool search --name '^TALU VERN$' 2>/dev/null | head -n1)"
-        [ -n "$window" ] && break
-    fi
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window appeared"
+wait_for_window 600
 
 case "$case_name" in
     disk_audio | broken_music | mute | music | bad_audio_driver | fifo_music | zero_music | huge_music)
@@ -216,17 +163,7 @@ else
     xdotool key --window "$window" "$key"
 fi
 
-status=""
-for _ in $(seq 600); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then
-        wait "$program_pid"
-        status=$?
-        program_pid=""
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$status" ] || fail "the program did not end after the key"
+wait_for_exit 600
 
 # --- checks ---------------------------------------------------------------
 start_lines=$'Please wait.\nStarting demo animation\n'

@@ -11,39 +11,9 @@ set -uo pipefail
 program="$(realpath "$1")"
 seconds="${2:-30}"
 
-work="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-    [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL (tsan_run): $*" >&2
-    if [ -f "$work/stdout" ]; then echo "--- stdout:" >&2; cat "$work/stdout" >&2; echo >&2; fi
-    if [ -f "$work/stderr" ]; then echo "--- stderr:" >&2; cat "$work/stderr" >&2; fi
-    if [ -s "$work/xvfb.log" ]; then echo "--- Xvfb:" >&2; cat "$work/xvfb.log" >&2; fi
-    exit 1
-}
-
-# The X server as tests/sdl/e2e.sh starts it: a free display number, one
-# server starting at a time.
-exec 4>"${TMPDIR:-/tmp}/taluvern-e2e-xvfb.lock"
-flock 4
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" 4>&- &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb takes no connections on $DISPLAY"
-flock -u 4
-exec 4>&-
+label="tsan_run"
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+start_x_server
 export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
 
@@ -53,16 +23,7 @@ cd "$work/run" || exit 1
 program_pid=$!
 
 # Start-up under ThreadSanitizer is slow: up to two minutes for the window.
-window=""
-for _ in $(seq 1200); do
-    if grep -qx "Starting demo animation" "$work/stdout" 2>/dev/null; then
-        window="$(xdotool search --name '^TALU VERN$' 2>/dev/null | head -n1)"
-        [ -n "$window" ] && break
-    fi
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window appeared"
+wait_for_window 1200
 
 # The animation runs; a report ends the program early (halt_on_error).
 for _ in $(seq "$seconds"); do
@@ -71,17 +32,7 @@ for _ in $(seq "$seconds"); do
 done
 kill -0 "$program_pid" 2>/dev/null && xdotool key --window "$window" x
 
-status=""
-for _ in $(seq 1200); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then
-        wait "$program_pid"
-        status=$?
-        program_pid=""
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$status" ] || fail "the program did not end after the key"
+wait_for_exit 1200
 grep -qE "(WARNING|ERROR|FATAL): ThreadSanitizer" "$work/stderr" && fail "ThreadSanitizer reported (exit status $status)"
 [ "$status" -eq 0 ] || fail "exit status $status"
 grep -qx "Demo animation is over" "$work/stdout" || fail "the animation did not end with the key"
