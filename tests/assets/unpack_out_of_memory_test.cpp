@@ -44,15 +44,18 @@ std::vector<uint8_t> blob_with_size(int32_t size, size_t payload_bytes) {
     return blob;
 }
 
+// Size fields of a million bytes, on 2 MB of zeros: each kind of blob.
+struct BigBlob {
+    const char* name;
+    int32_t size;
+};
+constexpr BigBlob big_blobs[] = {
+    {"code stream", 1000000},
+    {"stored block", -1000000},
+};
+
 TEST(UnpackOutOfMemoryTest, FailedAllocationIsReportedWithAnEmptyImage) {
-    const struct {
-        const char* name;
-        int32_t size;
-    } cases[] = {
-        {"code stream", 1000000},
-        {"stored block", -1000000},
-    };
-    for (const auto& c : cases) {
+    for (const BigBlob& c : big_blobs) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> blob = blob_with_size(c.size, 2000000);
         std::vector<uint8_t> image;
@@ -74,14 +77,7 @@ TEST(UnpackOutOfMemoryTest, FailedAllocationIsReportedWithAnEmptyImage) {
 // A size field other than the expected one is refused before the output is
 // allocated: an allocation of its size would fail here, and none is tried.
 TEST(UnpackOutOfMemoryTest, WrongSizeIsRefusedBeforeAllocating) {
-    const struct {
-        const char* name;
-        int32_t size;
-    } cases[] = {
-        {"code stream", 1000000},
-        {"stored block", -1000000},
-    };
-    for (const auto& c : cases) {
+    for (const BigBlob& c : big_blobs) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> blob = blob_with_size(c.size, 2000000);
         std::vector<uint8_t> image;
