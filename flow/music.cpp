@@ -306,7 +306,11 @@ AudioResult module_load_memory(const uint8_t* data, size_t size, const char* nam
     // The record first: its name is the log's context for the player's life.
     std::unique_ptr<MusicModule> loaded;
     try {
-        loaded.reset(new MusicModule{nullptr, 0, 0, 0, true, name});
+        const int song_length = read_le16(data + 64);
+        const int channel_count = read_le16(data + 68);
+        loaded.reset(new MusicModule{nullptr, song_length, read_le16(data + 66), channel_count,
+                                     song_steps_past_end(data, size, std::min(song_length, 256), channel_count),
+                                     name});
     } catch (const std::bad_alloc&) {
         report_load_failure(name, "out of memory");
         return AudioResult::bad_module;
@@ -337,17 +341,6 @@ AudioResult module_load_memory(const uint8_t* data, size_t size, const char* nam
     // A song that plays in part: the user hears why.
     if (xm_cut_off(data, size)) error_line_for(printable(name), "cut off: the file ends inside the song's data");
     loaded->player = player;
-    loaded->song_length = read_le16(data + 64);
-    loaded->restart_position = read_le16(data + 66);
-    loaded->channel_count = read_le16(data + 68);
-    try {
-        loaded->steps_past_end =
-            song_steps_past_end(data, size, std::min(loaded->song_length, 256), loaded->channel_count);
-    } catch (const std::bad_alloc&) {
-        openmpt_module_destroy(player);
-        report_load_failure(name, "out of memory");
-        return AudioResult::bad_module;
-    }
     *module = loaded.release();
     return AudioResult::ok;
 }

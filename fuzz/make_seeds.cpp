@@ -11,23 +11,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
 #include "short_song.h"
+#include "test_files.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-bool read_file(const std::filesystem::path& path, Bytes& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.good() || in.eof();
-}
 
 bool write_file(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -67,9 +61,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path data = argv[1], picture_dir = argv[2], music_dir = argv[3];
-    Bytes font_pak, background_pak, talu_xm;
-    if (!read_file(data / "font.pak", font_pak) || !read_file(data / "background.pak", background_pak) ||
-        !read_file(data / "talu.xm", talu_xm)) {
+    const Bytes font_pak = read_file(data / "font.pak"), background_pak = read_file(data / "background.pak"),
+                talu_xm = read_file(data / "talu.xm");
+    if (font_pak.empty() || background_pak.empty() || talu_xm.empty()) {
         std::fprintf(stderr, "make_seeds: cannot read the data in %s\n", argv[1]);
         return 1;
     }

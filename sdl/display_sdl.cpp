@@ -36,7 +36,7 @@ Clock::time_point next_frame;
 int chosen_width = 0;  // 0: from the desktop
 int chosen_height = 0;
 bool chosen_fullscreen = false;
-// The display went away: no more calls that would talk to it.
+// The display went away: the exit that follows at once must not talk to it.
 bool display_gone = false;
 
 void destroy_all() {
@@ -75,7 +75,7 @@ bool ensure_picture(const WindowPicture& size) {
 // with filtering.  (Two passes through a target texture cost a software
 // renderer more than the whole frame.)
 void show() {
-    if (window == nullptr || display_gone) return;
+    if (window == nullptr) return;
     int output_width, output_height;
     SDL_GetRendererOutputSize(renderer, &output_width, &output_height);
     const PictureLayout layout = picture_layout(output_width, output_height);
@@ -135,18 +135,18 @@ bool shows_nothing(const char* driver) {
 void display_lost() { display_gone = true; }
 
 void vga_set_graphics_mode() {
-    if (window != nullptr || display_gone) return;
+    if (window != nullptr) return;
     // A signal that came while the demo was loading ends it before any
     // window is shown: the title sees it as a key at once.
     if (keyboard_end_requested()) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("cannot open the display");
-    if (shows_nothing(SDL_GetCurrentVideoDriver())) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (shows_nothing(driver)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetError("no display found (DISPLAY and WAYLAND_DISPLAY are unset or unusable)");
         fail("cannot open the display");
     }
 #ifdef TALUVERN_X11
-    const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::strcmp(driver, "x11") == 0) watch_x_display();
 #endif
     std::memset(visible_frame_buffer, 0, screen_size);
@@ -205,7 +205,7 @@ void display_choose(int width, int height, bool fullscreen) {
 }
 
 void display_toggle_fullscreen() {
-    if (window == nullptr || display_gone) return;
+    if (window == nullptr) return;
     const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
