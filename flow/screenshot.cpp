@@ -1,11 +1,10 @@
 #include "flow/screenshot.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,19 +52,27 @@ int write_all(int fd, const uint8_t* bytes, size_t size) {
 
 // Creates a new file of a name that no other file has, next to the
 // screenshot (".taluvern.tga.XXXXXX"), and sets `name` to it; -1 with errno
-// set on failure.  mkostemp opens with O_EXCL, so an existing name, a link
-// among them, is never opened.
+// set on failure.  O_EXCL: an existing name, a link among them, is never
+// opened.  The mode is 0666 less the umask, as for any new file: mkstemp
+// would make it 0600, and the umask cannot be read back to mend that
+// everywhere (the browser build's C library reports 0777).
 int create_temporary(std::string& name) {
-    name = std::string(".") + screenshot_file_name + ".XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
-    // mkostemp makes the file private (0600); the picture gets the mode of
-    // any new file, 0666 less the umask.  Reading the umask sets it for a
-    // moment; no other thread of the program creates files.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    return fd;
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static uint64_t counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // SplitMix64 of the process, the time and a counter: a name that is
+        // hard to guess, and different at the next attempt.
+        uint64_t x = static_cast<uint64_t>(::getpid()) << 32 ^ ++counter ^
+                     static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+        x ^= x >> 31;
+        name = std::string(".") + screenshot_file_name + ".";
+        for (int i = 0; i < 6; ++i, x /= 62) name += letters[x % 62];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;  // errno is EEXIST
 }
 
 // The console message and status the failure has always had; the stderr
