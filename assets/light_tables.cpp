@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "assets/palette.h"
+#include "numeric/exact_math.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ int light_profile(double d) {
     if (a > 1.570796326794896) {
         v = (2.513274122871834 - a) * 30 / 0.942477796076938;
     } else {
-        double ripple = (std::cos(d * d * 0.005555555555555555) + 1) * 0.1 * 0.5 + 0.9;
-        v = ripple * std::pow(std::cos(a), 1.5) * 225.999999 + 30;
+        double ripple = (exact_cos(d * d * 0.005555555555555555) + 1) * 0.1 * 0.5 + 0.9;
+        v = ripple * exact_pow(exact_cos(a), 1.5) * 225.999999 + 30;
     }
     return int(v);
 }

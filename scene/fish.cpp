@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numeric/exact_math.h"
 #include "scene/camera.h"
 #include "scene/mesh.h"
 #include "scene/tick_count.h"
@@ -47,7 +48,7 @@ const Matrix4d& light_frame_inverse() {
 }
 
 // Angles as doubles in 2^32 per turn: atan2 over pi, times 2^31.
-double angle_from_atan2(double y, double x) { return std::atan2(y, x) / pi * 2147483648.0; }
+double angle_from_atan2(double y, double x) { return exact_atan2(y, x) / pi * 2147483648.0; }
 
 void choose_target() {
     const Vec3i old = fish.target;
@@ -71,13 +72,13 @@ void choose_target() {
 
 int32_t heading_turn(double wanted, int32_t yaw) {
     const double diff = std::trunc(wanted - yaw);
-    const double magnitude = std::pow(std::fabs(diff) * 2.9802322387695314e-09, 5) * 2097152.0;
+    const double magnitude = exact_pow(std::fabs(diff) * 2.9802322387695314e-09, 5) * 2097152.0;
     return limited_turn(turn_sign(diff), magnitude);
 }
 
 int32_t pitch_turn(double wanted, int32_t pitch) {
     const double diff = std::trunc(wanted - pitch);
-    const double magnitude = std::pow(std::fabs(diff) * 3.725306316238075e-09, 3) * 393216.0;
+    const double magnitude = exact_pow(std::fabs(diff) * 3.725306316238075e-09, 3) * 393216.0;
     return limited_turn(turn_sign(diff), magnitude);
 }
 
@@ -133,7 +134,7 @@ void fish_update() {
     {
         const int32_t now = tick_count.load();
         const double h =
-            std::sin(std::fmod(now * 0.03333333333333333, 6.251769380643688)) * 536870912.0 + fish.yaw;
+            exact_sin(std::fmod(now * 0.03333333333333333, 6.251769380643688)) * 536870912.0 + fish.yaw;
         fish.angles.heading = trunc_wrapped(h);
     }
 

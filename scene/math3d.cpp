@@ -1,6 +1,6 @@
 #include "scene/math3d.h"
 
-#include <cmath>
+#include "numeric/exact_math.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ void matrix_from_angles(const EulerAngles& angles, const Vec3i& position, Matrix
     const double a = angle_to_radians(angles.pitch);
     const double b = angle_to_radians(angles.heading);
     const double c = angle_to_radians(angles.roll);
-    const double sa = std::sin(a), ca = std::cos(a);
-    const double sb = std::sin(b), cb = std::cos(b);
-    const double sc = std::sin(c), cc = std::cos(c);
+    const double sa = exact_sin(a), ca = exact_cos(a);
+    const double sb = exact_sin(b), cb = exact_cos(b);
+    const double sc = exact_sin(c), cc = exact_cos(c);
 
     out.m[0][0] = sb * sa * sc + cb * cc;
     out.m[0][1] = sb * sa * cc - cb * sc;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "assets/light_tables.h"
+#include "numeric/exact_math.h"
 #include "scene/camera.h"
 #include "scene/fish.h"
 
@@ -74,8 +75,8 @@ void scene_init() {
     for (int r = 0; r < ring_count; ++r) {
         for (int k = 0; k < points_per_ring; ++k) {
             const double theta = (2 * k) * pi * 0.125;
-            add_vertex(-1310720.0 * std::cos(theta) * ring_width[r],
-                       3276800.0 * std::sin(theta) * ring_height[r], ring_z[r], &ring_matrices[r],
+            add_vertex(-1310720.0 * exact_cos(theta) * ring_width[r],
+                       3276800.0 * exact_sin(theta) * ring_height[r], ring_z[r], &ring_matrices[r],
                        &segment_normal_matrices[r]);
         }
     }

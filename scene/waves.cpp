@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numeric/exact_math.h"
 #include "scene/camera.h"
 #include "scene/tick_count.h"
 
@@ -50,15 +51,15 @@ bool near_integer(double v) {
 // cos(phase + k * step) for k = 0..count-1 (count a multiple of 4), by four
 // interleaved rotations so that they do not wait on each other.
 void rotated_cosines(double phase, double step, int count, double* out) {
-    const double step_cos = std::cos(step), step_sin = std::sin(step);
+    const double step_cos = exact_cos(step), step_sin = exact_sin(step);
     double c[4], s[4];
-    c[0] = std::cos(phase);
-    s[0] = std::sin(phase);
+    c[0] = exact_cos(phase);
+    s[0] = exact_sin(phase);
     for (int r = 1; r < 4; ++r) {
         c[r] = c[r - 1] * step_cos - s[r - 1] * step_sin;
         s[r] = s[r - 1] * step_cos + c[r - 1] * step_sin;
     }
-    const double jump_cos = std::cos(4 * step), jump_sin = std::sin(4 * step);
+    const double jump_cos = exact_cos(4 * step), jump_sin = exact_sin(4 * step);
     for (int k = 0; k < count; k += 4) {
         for (int r = 0; r < 4; ++r) {
             out[k + r] = c[r];
@@ -72,11 +73,11 @@ void rotated_cosines(double phase, double step, int count, double* out) {
 }  // namespace
 
 int32_t wave_column_entry(int32_t i, int32_t cx, int32_t t) {
-    return static_cast<int32_t>(column_value(i, std::cos(column_phase(i, cx, t))));
+    return static_cast<int32_t>(column_value(i, exact_cos(column_phase(i, cx, t))));
 }
 
 int32_t wave_row_entry(int32_t j, int32_t cy, int32_t t) {
-    return static_cast<int32_t>(row_value(j, std::cos(row_phase(j, cy, t)))) * 320;
+    return static_cast<int32_t>(row_value(j, exact_cos(row_phase(j, cy, t)))) * 320;
 }
 
 void wave_tables_update() {

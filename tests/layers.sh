@@ -7,18 +7,19 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # folder: the project folders its code may include from
 declare -A allowed=(
-    [assets]="assets"
+    [numeric]="numeric"
+    [assets]="assets numeric"
     [data]="data"
-    [raster]="raster assets"
-    [scene]="scene raster assets"
-    [flow]="flow scene raster assets data"
-    [sdl]="sdl flow scene raster assets data"
-    [capture]="capture flow scene raster assets data"
-    [web]="web flow scene raster assets data"
-    [tools]="tools flow scene raster assets data"
-    [fuzz]="fuzz flow scene raster assets data"
+    [raster]="raster assets numeric"
+    [scene]="scene raster assets numeric"
+    [flow]="flow scene raster assets numeric data"
+    [sdl]="sdl flow scene raster assets numeric data"
+    [capture]="capture flow scene raster assets numeric data"
+    [web]="web flow scene raster assets numeric data"
+    [tools]="tools flow scene raster assets numeric data"
+    [fuzz]="fuzz flow scene raster assets numeric data"
 )
-project_folders="assets data raster scene flow sdl capture web tools tests bench fuzz"
+project_folders="numeric assets data raster scene flow sdl capture web tools tests bench fuzz"
 
 status=0
 for folder in "${!allowed[@]}"; do
@@ -41,7 +42,7 @@ done
 while IFS= read -r hit; do
     echo "$hit: a platform header in the core"
     status=1
-done < <(grep -rnE --include='*.cpp' --include='*.h' '^#include <(SDL|emscripten|libopenmpt)' assets raster scene flow |
+done < <(grep -rnE --include='*.cpp' --include='*.h' '^#include <(SDL|emscripten|libopenmpt)' numeric assets raster scene flow |
          grep -v '^flow/music.cpp:[0-9]*:#include <libopenmpt/' || true)
 
 [ $status -eq 0 ] && echo "every include points down the layers"
