@@ -502,6 +502,7 @@ double exact_pow(double x, double y) {
             return y * y;
         }
         if (zero_inf_nan(ix)) {
+            if (2 * ix > 2 * bits_of_infinity) return quiet_nan;
             double x2 = x * x;
             if (ix >> 63 && check_int(iy) == 1) x2 = -x2;
             return iy >> 63 ? 1 / x2 : x2;
