@@ -27,9 +27,9 @@
 // TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE
 // SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.
 
-#include <bit>
 #include <cmath>  // fabs: exact
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "numeric/exact_math.h"
@@ -38,8 +38,17 @@ namespace {
 
 constexpr double quiet_nan = std::numeric_limits<double>::quiet_NaN();
 
-uint64_t bits_of(double x) { return std::bit_cast<uint64_t>(x); }
-double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
+// memcpy, not std::bit_cast: the browser build's C++ library lacks it.
+uint64_t bits_of(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+double from_bits(uint64_t b) {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
 // Sign and exponent bits.
 uint32_t top12(double x) { return static_cast<uint32_t>(bits_of(x) >> 52); }
 

@@ -42,16 +42,26 @@
 
 #include "numeric/exact_math.h"
 
-#include <bit>
 #include <cmath>  // floor, ldexp, fabs: exact by IEEE, so any library gives the same
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
 
 constexpr double quiet_nan = std::numeric_limits<double>::quiet_NaN();
 
-uint64_t bits_of(double x) { return std::bit_cast<uint64_t>(x); }
+// memcpy, not std::bit_cast: the browser build's C++ library lacks it.
+uint64_t bits_of(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+double from_bits(uint64_t b) {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
 uint32_t high_word(double x) { return static_cast<uint32_t>(bits_of(x) >> 32); }
 uint32_t low_word(double x) { return static_cast<uint32_t>(bits_of(x)); }
 
@@ -341,7 +351,7 @@ int reduce_pi_over_2(double x, double* y) {
     }
 
     // Huge: |x| as three 24-bit pieces, scaled to 2^23.
-    double z = std::bit_cast<double>((bits_of(x) & (~uint64_t{0} >> 12)) | (uint64_t{0x3ff + 23} << 52));
+    double z = from_bits((bits_of(x) & (~uint64_t{0} >> 12)) | (uint64_t{0x3ff + 23} << 52));
     double tx[3], ty[2];
     int i;
     for (i = 0; i < 2; i++) {
