@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "assets/palette.h"
+#include "numeric/exact_math.h"
 #include "ramp_palette.h"
 
 namespace {
@@ -63,15 +64,16 @@ TEST_F(ShadeTableTest, TwinColoursShadeAlike) {
 // -------------------------------------------------------------- light maps
 
 // The light maps and flip table written cell by cell, straight from their
-// definition, to hold the builders to.
+// definition (with the program's own cos and pow, as on every platform), to
+// hold the builders to.
 int direct_profile(double d) {
     double a = 2.513274122871834 * d * 0.0078125;
     double v;
     if (a > 1.570796326794896) {
         v = (2.513274122871834 - a) * 30 / 0.942477796076938;
     } else {
-        double ripple = (std::cos(d * d * 0.005555555555555555) + 1) * 0.1 * 0.5 + 0.9;
-        v = ripple * std::pow(std::cos(a), 1.5) * 225.999999 + 30;
+        double ripple = (exact_cos(d * d * 0.005555555555555555) + 1) * 0.1 * 0.5 + 0.9;
+        v = ripple * exact_pow(exact_cos(a), 1.5) * 225.999999 + 30;
     }
     return int(v);
 }
