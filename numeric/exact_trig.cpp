@@ -132,8 +132,9 @@ constexpr double pi_over_2_pieces[] = {
 // work does not grow with the exponent.
 int reduce_large(const double* x, double* y, int e0, int nx) {
     constexpr int jk = 4;  // jk + 1 pieces of 2/pi to start with (double precision)
-    int32_t iq[20];
-    double f[20], fq[20], q[20];
+    // Zeroed only for the compiler's sake: every entry read is written first.
+    int32_t iq[20]{};
+    double f[20]{}, fq[20]{}, q[20]{};
     const int jp = jk;
 
     const int jx = nx - 1;
