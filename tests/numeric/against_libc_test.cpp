@@ -64,9 +64,12 @@ struct Tally {
             worst_b = b;
         }
     }
-    void report(const char* name) const {
-        std::printf("%-50s %7d arguments, %5d differ from the C library, by at most %" PRIu64 " ulp (at %a, %a)\n",
-                    name, count, differing, worst, worst_a, worst_b);
+    void report(const char* name, bool two_arguments) const {
+        std::printf("%-50s %7d arguments, %5d differ from the C library, by at most %" PRIu64 " ulp", name, count,
+                    differing, worst);
+        if (worst > 0 && two_arguments) std::printf(" (at %a, %a)", worst_a, worst_b);
+        if (worst > 0 && !two_arguments) std::printf(" (at %a)", worst_a);
+        std::printf("\n");
         EXPECT_LE(worst, 1u) << name << ": " << worst << " ulp at " << worst_a << ", " << worst_b;
     }
 };
@@ -108,7 +111,7 @@ TEST(ExactMathAgainstLibc, SinAndCosOverTheDemosArguments) {
             const double x = point(s.points, k, state);
             t.add(s.ours(x), s.libc(x), x);
         }
-        t.report(s.name);
+        t.report(s.name, false);
     }
 }
 
@@ -144,7 +147,7 @@ TEST(ExactMathAgainstLibc, Atan2AndPowOverTheDemosArguments) {
             const double b = point(s.b, k + 1, state_b);
             t.add(s.ours(a, b), s.libc(a, b), a, b);
         }
-        t.report(s.name);
+        t.report(s.name, true);
     }
 }
 
