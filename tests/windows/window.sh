@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# window.sh WORK CASE: taluvern.exe under Wine in a window under Xvfb, driven
+# with xdotool, in an empty folder of its own.
+#   save       the window shows the demo; "s" ends it, saves taluvern.tga
+#              and names it; the credits follow
+#   replace    "s" replaces an earlier taluvern.tga
+#   read_only  an earlier taluvern.tga that is read-only is kept as it was
+#   folder     a folder named taluvern.tga is kept; "s" says it cannot
+#   other_key  another key ends it with the credits, nothing saved
+set -uo pipefail
+windows_work="$1"
+case_name="$2"
+source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
+# Its own prefix, so that every Wine process of the run can be ended with it.
+export WINEPREFIX="$windows_work/prefix-x"
+
+label="windows_$case_name"
+source "$(dirname "${BASH_SOURCE[0]}")/../sdl/x_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../sdl/demo_text.sh"
+end_wine() {
+    "$wineserver" -k 2>/dev/null
+    cleanup
+}
+trap end_wine EXIT
+start_x_server
+export SDL_AUDIODRIVER=dummy
+
+run="$work/run"
+mkdir "$run"
+cd "$run" || exit 1
+key=s
+case "$case_name" in
+    save) ;;
+    replace | read_only)
+        head -c 100000 /dev/urandom >taluvern.tga
+        cp taluvern.tga "$work/earlier.tga"
+        # Wine shows a file without write permission as read-only.
+        [ "$case_name" = read_only ] && chmod a-w taluvern.tga
+        ;;
+    folder) mkdir taluvern.tga ;;
+    other_key) key=x ;;
+    *) fail "unknown case" ;;
+esac
+
+"$wine" "$programs/taluvern.exe" >"$work/stdout" 2>"$work/stderr" &
+program_pid=$!
+wait_for_window 900
+sleep 1
+
+# What the window shows: the demo's picture, 4:3 in the 960x720 window,
+# not one flat colour.  Kept beside the prefixes for a person to look at.
+picture="$windows_work/window-$case_name.png"
+import -window "$window" "$picture" 2>/dev/null || fail "could not read the window's picture"
+seen="$(identify -format '%w %h %k' "$picture")"
+read -r width height colours <<<"$seen"
+[ "$width x $height" = "960 x 720" ] || fail "the window is ${width}x$height, not 960x720"
+[ "$colours" -ge 64 ] || fail "the window shows $colours colours, not the demo"
+
+xdotool key --window "$window" "$key"
+wait_for_exit 600
+
+# Windows ends its lines with CR LF; the lines themselves are the Linux ones.
+tr -d '\r' <"$work/stdout" >"$work/stdout.lf" && mv "$work/stdout.lf" "$work/stdout"
+tr -d '\r' <"$work/stderr" >"$work/stderr.lf" && mv "$work/stderr.lf" "$work/stderr"
+screenshot_written() {
+    [ -f taluvern.tga ] || fail "no taluvern.tga"
+    [ "$(stat -c %s taluvern.tga)" -eq 192018 ] || fail "taluvern.tga is not 192018 bytes"
+    local seen
+    seen="$(identify -format '%m %w %h %[channels] %z %k' taluvern.tga 2>&1)"
+    read -r format w h channels depth colours <<<"$seen"
+    [ "$format $w $h $channels $depth" = "TGA 320 200 srgb 8" ] || fail "identify reads taluvern.tga as: $seen"
+    [ "$colours" -ge 64 ] || fail "taluvern.tga has $colours colours, not the demo"
+}
+only_file_left() {
+    [ "$(ls -A | wc -l)" -eq 1 ] || fail "files were left behind: $(ls -A)"
+}
+# The folder as Windows names it: drive Z: is the root of the Linux tree.
+windows_folder="Z:$(pwd -P | tr / '\\')"
+
+case "$case_name" in
+    save | replace)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        [ "$(cat "$work/stderr")" = "taluvern: saved the picture as $windows_folder\\taluvern.tga" ] ||
+            fail "stderr does not name the saved file"
+        screenshot_written
+        only_file_left
+        ;;
+    read_only | folder)
+        [ "$status" -eq 255 ] || fail "exit status $status"
+        stdout_is "${start_lines}Can't create file"$'\n'
+        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "not one line on stderr"
+        grep -q '^taluvern: cannot create taluvern.tga: ' "$work/stderr" || fail "stderr does not say why"
+        if [ "$case_name" = folder ]; then
+            [ -d taluvern.tga ] || fail "the folder is gone"
+        else
+            cmp -s taluvern.tga "$work/earlier.tga" || fail "the earlier picture was not kept byte for byte"
+        fi
+        only_file_left
+        ;;
+    other_key)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        [ ! -s "$work/stderr" ] || fail "stderr is not empty"
+        [ ! -e taluvern.tga ] || fail "a screenshot was written"
+        ;;
+esac
+echo "ok ($case_name)"
