@@ -46,7 +46,7 @@ while read -r file phrase; do
 done <<'LIST'
 LICENSE.txt MIT License
 licences/SDL2.txt Sam Lantinga
-licences/libopenmpt.txt OpenMPT Devs
+licences/libopenmpt.txt OpenMPT Project Developers
 licences/libpng.txt PNG Reference Library License
 licences/zlib.txt Jean-loup Gailly and Mark Adler
 licences/mingw-w64.txt winpthreads
