@@ -29,20 +29,25 @@ run="$work/run"
 mkdir "$run"
 cd "$run" || exit 1
 key=s
+options=()
 case "$case_name" in
-    save) ;;
+    save) options=(--no-title) ;;  # the fish: a picture of high contrast
     replace | read_only)
         head -c 100000 /dev/urandom >taluvern.tga
         cp taluvern.tga "$work/earlier.tga"
-        # Wine shows a file without write permission as read-only.
-        [ "$case_name" = read_only ] && chmod a-w taluvern.tga
+        # Made read-only the Windows way (as root, taking the write bits
+        # away would not be enough for Wine).
+        if [ "$case_name" = read_only ]; then
+            "$wine" cmd /c attrib +r taluvern.tga >/dev/null 2>&1
+            "$wine" cmd /c attrib taluvern.tga 2>/dev/null | grep -q '^ *A* *R' || fail "taluvern.tga is not read-only for Wine"
+        fi
         ;;
     folder) mkdir taluvern.tga ;;
     other_key) key=x ;;
     *) fail "unknown case" ;;
 esac
 
-"$wine" "$programs/taluvern.exe" >"$work/stdout" 2>"$work/stderr" &
+"$wine" "$programs/taluvern.exe" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
 wait_for_window 900
 sleep 1
@@ -69,7 +74,19 @@ screenshot_written() {
     seen="$(identify -format '%m %w %h %[channels] %z %k' taluvern.tga 2>&1)"
     read -r format w h channels depth colours <<<"$seen"
     [ "$format $w $h $channels $depth" = "TGA 320 200 srgb 8" ] || fail "identify reads taluvern.tga as: $seen"
-    [ "$colours" -ge 64 ] || fail "taluvern.tga has $colours colours, not the demo"
+    [ "$colours" -ge 16 ] || fail "taluvern.tga has $colours colours, not the demo"
+    # The window showed that picture, a moment earlier: the water has moved
+    # a little since, so both are compared at 16x12, 4:3.  Measured here:
+    # about 0.005; the picture upside down 0.016, its red and blue swapped
+    # or a black window far more.
+    convert "$picture" -resize '16x12!' "$work/window-small.png"
+    convert taluvern.tga -resize '16x12!' "$work/saved-small.png"
+    local distance
+    distance="$(compare -metric RMSE "$work/window-small.png" "$work/saved-small.png" null: 2>&1 |
+        sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')"
+    echo "the window's picture and taluvern.tga differ by $distance (RMSE, 0 to 1)"
+    cp taluvern.tga "$windows_work/window-$case_name.tga"
+    awk -v d="$distance" 'BEGIN { exit !(d != "" && d < 0.009) }' || fail "the window did not show the saved picture"
 }
 only_file_left() {
     [ "$(ls -A | wc -l)" -eq 1 ] || fail "files were left behind: $(ls -A)"

@@ -7,5 +7,6 @@ wineserver=/usr/lib/wine/wineserver
 export WINEDEBUG=-all
 # No dialogs offering to install Wine's .NET and HTML engines.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+windows_work="$(cd "$windows_work" && pwd)"  # Wine wants absolute paths
 export WINEPREFIX="$windows_work/prefix"
 programs="$windows_work/programs"

@@ -4,8 +4,8 @@
 # are 64-bit console programs that need no DLL beyond those of Windows; each
 # licence text is the one of what it names.
 set -uo pipefail
-zip_file="$1"
-readme="$2"
+zip_file="$(realpath "$1")"
+readme="$(realpath "$2")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL (zip): $*" >&2; exit 1; }
