@@ -10,7 +10,7 @@
 #              text) is the song played
 set -uo pipefail
 windows_work="$1"
-native="$2"
+native="$(realpath "$2")"
 case_name="$3"
 module="$4"
 source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"

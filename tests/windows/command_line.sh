@@ -6,8 +6,8 @@
 # far as a window or a frame.
 set -uo pipefail
 windows_work="$1"
-native_taluvern="$2"
-native_capture="$3"
+native_taluvern="$(realpath "$2")"
+native_capture="$(realpath "$3")"
 source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
 
 work="$(mktemp -d -p "$windows_work" command-line.XXXXXX)"
@@ -59,8 +59,8 @@ for entry in "${cases[@]}"; do
     fi
     if [ -n "$problem" ]; then
         echo "FAIL ($program ${args[*]}): $problem" >&2
-        diff native.out windows.out >&2
-        diff native.err windows.err >&2
+        diff native.out windows.out | head -n 8 >&2
+        diff native.err windows.err | head -n 8 >&2
         failures=$((failures + 1))
     fi
 done
