@@ -62,16 +62,19 @@ void wait_for_key() {
     // Keys pressed in the demo's window went there, not here; whatever
     // waits in the console's own queue was typed before the prompt.
     FlushConsoleInputBuffer(input);
+    // Ctrl+C is a key here too, not a console event.
+    SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
     for (;;) {
         INPUT_RECORD record;
         DWORD count = 0;
-        if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0 || closing.load()) return;
+        if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0 || closing.load()) break;
         if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
         // Shift, Ctrl and Alt alone are no key.
         const WORD key = record.Event.KeyEvent.wVirtualKeyCode;
         if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) continue;
-        return;
+        break;
     }
+    SetConsoleMode(input, mode);
 }
 
 }  // namespace
