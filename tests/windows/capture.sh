@@ -44,7 +44,7 @@ run_in() {
     shift
     mkdir "$dir"
     [ -n "$song" ] && cp "$song" "$dir/talu.xm"
-    (cd "$dir" && "$@" "${options[@]}" "${outputs[@]}" >stdout 2>stderr)
+    (cd "$dir" && "$@" "${options[@]}" "${outputs[@]}" >stdout 2>stderr </dev/null)
     local status=$?
     [ "$status" -eq 0 ] || { cat "$dir/stderr" >&2; fail "$1 ended with status $status"; }
 }

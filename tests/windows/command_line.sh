@@ -42,9 +42,9 @@ for entry in "${cases[@]}"; do
     native="$native_taluvern"
     [ "$program" = taluvern-capture ] && native="$native_capture"
 
-    env -u DISPLAY -u WAYLAND_DISPLAY "$native" "${args[@]}" >native.out 2>native.err
+    env -u DISPLAY -u WAYLAND_DISPLAY "$native" "${args[@]}" >native.out 2>native.err </dev/null
     native_status=$?
-    env -u DISPLAY "$wine" "$programs/$program.exe" "${windows_args[@]}" >windows.raw.out 2>windows.raw.err
+    env -u DISPLAY "$wine" "$programs/$program.exe" "${windows_args[@]}" >windows.raw.out 2>windows.raw.err </dev/null
     windows_status=$?
     tr -d '\r' <windows.raw.out >windows.out
     tr -d '\r' <windows.raw.err | sed 's|\\|/|g' >windows.err

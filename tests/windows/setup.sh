@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# setup.sh ZIP WORK: unpacks the Windows zip into WORK/programs and makes the
+# setup.sh ZIP WORK: unpacks the Windows zip into WORK/programs, builds the
+# stand-in ffmpeg.exe (fake_ffmpeg.cpp) as WORK/ffmpeg.exe and makes the
 # Wine prefixes the tests run in: WORK/prefix for the programs without a
 # window, WORK/prefix-x for those in a window under Xvfb (one at a time, so
 # that the tests can end all of its Wine processes at once).
@@ -14,6 +15,8 @@ unzip -q "$zip_file" -d "$windows_work/unpacked"
 # The zip holds one folder, named as the zip.
 mv "$windows_work/unpacked/$(basename "$zip_file" .zip)" "$programs"
 rmdir "$windows_work/unpacked"
+x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -Werror -static -municode \
+    "$(dirname "${BASH_SOURCE[0]}")/fake_ffmpeg.cpp" -o "$windows_work/ffmpeg.exe"
 
 for prefix in prefix prefix-x; do
     [ -d "$windows_work/$prefix" ] && WINEPREFIX="$windows_work/$prefix" "$wineserver" -k 2>/dev/null || true

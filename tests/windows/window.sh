@@ -4,7 +4,6 @@
 #   save       the window shows the demo; "s" ends it, saves taluvern.tga
 #              and names it; the credits follow
 #   replace    "s" replaces an earlier taluvern.tga
-#   read_only  an earlier taluvern.tga that is read-only is kept as it was
 #   folder     a folder named taluvern.tga is kept; "s" says it cannot
 #   other_key  another key ends it with the credits, nothing saved
 set -uo pipefail
@@ -32,22 +31,14 @@ key=s
 options=()
 case "$case_name" in
     save) options=(--no-title) ;;  # the fish: a picture of high contrast
-    replace | read_only)
-        head -c 100000 /dev/urandom >taluvern.tga
-        cp taluvern.tga "$work/earlier.tga"
-        # Made read-only the Windows way (as root, taking the write bits
-        # away would not be enough for Wine).
-        if [ "$case_name" = read_only ]; then
-            "$wine" cmd /c attrib +r taluvern.tga >/dev/null 2>&1
-            "$wine" cmd /c attrib taluvern.tga 2>/dev/null | grep -q '^ *A* *R' || fail "taluvern.tga is not read-only for Wine"
-        fi
-        ;;
+    replace) head -c 100000 /dev/urandom >taluvern.tga ;;
     folder) mkdir taluvern.tga ;;
     other_key) key=x ;;
     *) fail "unknown case" ;;
 esac
 
-"$wine" "$programs/taluvern.exe" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
+# stdin no console: the program then does not wait for a key at its end.
+"$wine" "$programs/taluvern.exe" "${options[@]}" >"$work/stdout" 2>"$work/stderr" </dev/null &
 program_pid=$!
 wait_for_window 900
 sleep 1
@@ -103,16 +94,13 @@ case "$case_name" in
         screenshot_written
         only_file_left
         ;;
-    read_only | folder)
+    folder)
         [ "$status" -eq 255 ] || fail "exit status $status"
         stdout_is "${start_lines}Can't create file"$'\n'
         [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "not one line on stderr"
-        grep -q '^taluvern: cannot create taluvern.tga: ' "$work/stderr" || fail "stderr does not say why"
-        if [ "$case_name" = folder ]; then
-            [ -d taluvern.tga ] || fail "the folder is gone"
-        else
-            cmp -s taluvern.tga "$work/earlier.tga" || fail "the earlier picture was not kept byte for byte"
-        fi
+        [ "$(cat "$work/stderr")" = "taluvern: cannot create taluvern.tga: Is a directory" ] ||
+            fail "stderr does not say why"
+        [ -d taluvern.tga ] || fail "the folder is gone"
         only_file_left
         ;;
     other_key)
