@@ -15,8 +15,8 @@ namespace {
 
 std::atomic<bool> closing{false};
 // Whether the last text written ended a line (the key prompt starts on a
-// line of its own).
-bool line_ended = true;
+// line of its own).  Error lines may come from any thread.
+std::atomic<bool> line_ended{true};
 
 }  // namespace
 
@@ -34,7 +34,7 @@ std::vector<const char*> argument_pointers(const std::vector<std::string>& argum
 void write_console_text(FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
-    if (!text.empty()) line_ended = text.back() == '\n';
+    if (!text.empty()) line_ended.store(text.back() == '\n');
 }
 
 std::vector<std::string> program_arguments(int argc, char** argv) { return {argv, argv + argc}; }
@@ -57,7 +57,7 @@ void wait_for_key() {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     if (input == nullptr || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) return;
-    write_console_text(stdout, line_ended ? "\nPress a key to close this window.\n"
+    write_console_text(stdout, line_ended.load() ? "\nPress a key to close this window.\n"
                                           : "\n\nPress a key to close this window.\n");
     // Keys pressed in the demo's window went there, not here; whatever
     // waits in the console's own queue was typed before the prompt.
@@ -81,7 +81,7 @@ void wait_for_key() {
 
 void write_console_text(FILE* stream, std::string_view text) {
     if (text.empty()) return;
-    line_ended = text.back() == '\n';
+    line_ended.store(text.back() == '\n');
     HANDLE console = console_of(stream);
     if (console == nullptr) {
         std::fwrite(text.data(), 1, text.size(), stream);

@@ -128,6 +128,12 @@ int replace_file(const char* from, const char* to) {
     // msvcrt's rename refuses an existing target.  WRITE_THROUGH: the call
     // returns once the new name is on the disk.
     const std::wstring target = wide(to);
+    // Windows keeps a read-only file from being replaced; Wine replaces it
+    // all the same, so the rule is checked here for both.
+    const DWORD before = GetFileAttributesW(target.c_str());
+    if (before != INVALID_FILE_ATTRIBUTES && (before & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (before & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return EACCES;
     if (MoveFileExW(wide(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
     const DWORD code = GetLastError();

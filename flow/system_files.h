@@ -42,7 +42,7 @@ int sync_file(int fd);
 
 // Gives `from` the name `to` in one step, replacing a file of that name:
 // 0, or the errno (EISDIR for a folder of that name, EACCES for a file that
-// may not be replaced).  A link named `to` is replaced, never followed.
+// may not be replaced, on Windows a read-only one among them).  A link named `to` is replaced, never followed.
 int replace_file(const char* from, const char* to);
 
 // Removes a file; false with errno set.

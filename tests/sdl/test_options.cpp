@@ -136,8 +136,8 @@ TEST(ProgramOptions, RejectsWhatCannotBeUsedNamingIt) {
 TEST(Printable, ControlCharactersAndBackslashBecomeEscapes) {
     struct Case {
         std::string text;
-        std::string shown;              // where the backslash is escaped (Linux)
-        std::string shown_as_typed;     // where it separates folders (Windows)
+        std::string shown;           // where the backslash is escaped (Linux)
+        std::string shown_as_typed;  // where it separates folders (Windows)
     };
     const Case cases[] = {
         {"plain name.xm", "plain name.xm", "plain name.xm"},
