@@ -4,6 +4,7 @@
 #   save       the window shows the demo; "s" ends it, saves taluvern.tga
 #              and names it; the credits follow
 #   replace    "s" replaces an earlier taluvern.tga
+#   read_only  an earlier taluvern.tga that is read-only is kept as it was
 #   folder     a folder named taluvern.tga is kept; "s" says it cannot
 #   other_key  another key ends it with the credits, nothing saved
 set -uo pipefail
@@ -31,7 +32,17 @@ key=s
 options=()
 case "$case_name" in
     save) options=(--no-title) ;;  # the fish: a picture of high contrast
-    replace) head -c 100000 /dev/urandom >taluvern.tga ;;
+    replace | read_only)
+        head -c 100000 /dev/urandom >taluvern.tga
+        cp taluvern.tga "$work/earlier.tga"
+        # Read-only the Windows way: as root Wine would not take the missing
+        # write bits for it.
+        if [ "$case_name" = read_only ]; then
+            "$wine" cmd /c attrib +r taluvern.tga >/dev/null 2>&1 </dev/null
+            "$wine" cmd /c attrib taluvern.tga 2>/dev/null </dev/null | grep -q '^ *A* *R ' ||
+                fail "taluvern.tga is not read-only for Wine"
+        fi
+        ;;
     folder) mkdir taluvern.tga ;;
     other_key) key=x ;;
     *) fail "unknown case" ;;
@@ -94,13 +105,19 @@ case "$case_name" in
         screenshot_written
         only_file_left
         ;;
-    folder)
+    read_only | folder)
         [ "$status" -eq 255 ] || fail "exit status $status"
         stdout_is "${start_lines}Can't create file"$'\n'
         [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "not one line on stderr"
-        [ "$(cat "$work/stderr")" = "taluvern: cannot create taluvern.tga: Is a directory" ] ||
+        reason="Is a directory"
+        [ "$case_name" = read_only ] && reason="Permission denied"
+        [ "$(cat "$work/stderr")" = "taluvern: cannot create taluvern.tga: $reason" ] ||
             fail "stderr does not say why"
-        [ -d taluvern.tga ] || fail "the folder is gone"
+        if [ "$case_name" = folder ]; then
+            [ -d taluvern.tga ] || fail "the folder is gone"
+        else
+            cmp -s taluvern.tga "$work/earlier.tga" || fail "the earlier picture was not kept byte for byte"
+        fi
         only_file_left
         ;;
     other_key)
