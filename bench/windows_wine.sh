@@ -35,19 +35,20 @@ unzip -q "$zip_file" -d "$work/zip"
 programs="$(echo "$work"/zip/*)"
 
 # --- the whole song -----------------------------------------------------
-capture() {  # name program...: seconds taken, in $took
-    local dir="$work/$1"
-    shift
+capture() {  # name outputs program...: seconds taken, in $took
+    local dir="$work/$1" outputs="$2"
+    shift 2
     mkdir -p "$dir"
     local start end
     start=$(date +%s.%N)
-    (cd "$dir" && "$@" --raw frames --wav sound.wav >/dev/null 2>"$dir.stderr")
+    # shellcheck disable=SC2086
+    (cd "$dir" && "$@" $outputs >/dev/null 2>"$dir.stderr" </dev/null)
     end=$(date +%s.%N)
     took=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }')
 }
-capture native "$build/capture/taluvern-capture"
+capture native "--raw frames --wav sound.wav" "$build/capture/taluvern-capture"
 native_time=$took
-capture windows "$wine" "$programs/taluvern-capture.exe"
+capture windows "--raw frames --wav sound.wav" "$wine" "$programs/taluvern-capture.exe"
 windows_time=$took
 frames=$(find "$work/native/frames" -name 'screen_*' | wc -l)
 if diff -r -q "$work/native" "$work/windows" >"$work/diff"; then
@@ -57,6 +58,16 @@ else
 fi
 echo "whole song: $frames frames, palette and WAV; $same"
 echo "  native $native_time s, under Wine $windows_time s"
+rm -rf "$work/native" "$work/windows"
+# The same run without the frame files: the demo's and the music's own
+# time (Wine looks through a folder's names on each file it creates).
+capture native "--wav sound.wav" "$build/capture/taluvern-capture"
+native_time=$took
+capture windows "--wav sound.wav" "$wine" "$programs/taluvern-capture.exe"
+windows_time=$took
+same="the same bytes"
+cmp -s "$work/native/sound.wav" "$work/windows/sound.wav" || same="DIFFERENT"
+echo "whole song, sound only: $same; native $native_time s, under Wine $windows_time s"
 rm -rf "$work/native" "$work/windows"
 
 # --- start-up in a window -----------------------------------------------
@@ -78,7 +89,7 @@ startup() {  # program...: seconds until the window is there and the demo began
         sleep 0.02
     done
     end=$(date +%s.%N)
-    [ -n "$window" ] && xdotool key --window "$window" x
+    [ -n "$window" ] && xdotool key --window "$window" x 2>/dev/null
     wait "$pid" || true
     [ -n "$window" ] || { echo "no window"; return; }
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", e - s }'
