@@ -32,6 +32,12 @@ for exe in taluvern.exe taluvern-capture.exe; do
     foreign="$(grep -v -E "$system_dlls" <<<"$dlls")"
     [ -z "$foreign" ] || fail "$exe needs DLLs that Windows does not have: $foreign"
     x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug' && fail "$exe is not stripped"
+    # Its icon and version for Explorer.
+    x86_64-w64-mingw32-objdump -h "$exe" | grep -q ' \.rsrc ' || fail "$exe has no resources"
+    version="${name#taluvern-}"
+    version="${version%-windows-x64}"
+    x86_64-w64-mingw32-strings -el "$exe" | grep -A1 -x ProductVersion | grep -qx "$version" ||
+        fail "$exe does not carry the version $version"
 done
 
 # Text with Windows line ends, and the README's own text.
