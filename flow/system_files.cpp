@@ -15,6 +15,10 @@
 #endif
 
 bool is_windows_device_name(std::string_view name) {
+    // The Win32 device namespace: \\.\COM1, \\.\pipe\..., a whole disk.
+    if (name.size() >= 4 && (name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/') &&
+        name[2] == '.' && (name[3] == '\\' || name[3] == '/'))
+        return true;
     const size_t slash = name.find_last_of("/\\:");
     if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
     // The part before the first dot, less trailing spaces, is what counts:

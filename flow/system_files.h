@@ -53,6 +53,7 @@ FILE* open_stream(const char* path, const char* mode);
 
 // Whether `name`'s last part is one of the devices Windows reserves in every
 // folder (CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, CONIN$, CONOUT$, in any
-// case, with or without an extension or trailing dots and spaces).  The
+// case, with or without an extension or trailing dots and spaces), or a
+// name in the device namespace (\\.\PhysicalDrive0, \\.\pipe\x).  The
 // check is pure and the same everywhere; only Windows acts on it.
 bool is_windows_device_name(std::string_view name);

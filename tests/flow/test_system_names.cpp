@@ -52,11 +52,13 @@ TEST(WindowsDeviceNames, ReservedNamesInAnyFormAreDevices) {
         "CON", "con", "Nul", "PRN", "AUX", "NUL.xm", "nul.tar.gz", "CON ", "con .xm", "COM1", "com9.xm", "LPT1",
         "lpt3.txt", "COM0", "LPT0", "CONIN$", "conout$", "COM\xC2\xB9", "lpt\xC2\xB3.xm",
         "C:\\music\\NUL.xm", "music/con", ".\\aux", "C:nul",
+        "\\\\.\\PhysicalDrive0", "\\\\.\\pipe\\song", "//./COM12", "\\\\.\\C:",
     };
     for (const char* name : devices) EXPECT_TRUE(is_windows_device_name(name)) << name;
     const char* const files[] = {
         "talu.xm", "CONSOLE", "nulls.xm", "COM10", "COM", "LPT", "xcon", "con_song.xm", "COMA", "NUL\\talu.xm",
         "CON/x", "", ".", "COM\xC2\xB4", "conin", "C:\\con\\talu.xm",
+        "\\\\?\\C:\\music\\talu.xm", "\\\\server\\share\\talu.xm", "..\\talu.xm", "./talu.xm",
     };
     for (const char* name : files) EXPECT_FALSE(is_windows_device_name(name)) << name;
 }
