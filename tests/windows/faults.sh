@@ -82,8 +82,9 @@ prepare() { :; }
 
 # --- music files --------------------------------------------------------
 # A song asked for by a device's name or a folder's is refused, before any
-# frame; Windows' device names are no files whatever their extension.
-for name in NUL con.xm COM1 aux.xm "a folder"; do
+# frame; Windows' device names are no files whatever their extension, nor
+# is a name in the device namespace (\\.\pipe\x written with "/" here).
+for name in NUL con.xm COM1 aux.xm "a folder" //./pipe/x //./C:; do
     case_name="music '$name'"
     prepare() { mkdir "a folder"; }
     run windows --music "$name" --wav a.wav
