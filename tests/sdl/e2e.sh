@@ -11,6 +11,7 @@ module="${3:-}"
 
 label="$case_name"
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/demo_text.sh"
 start_x_server
 export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=dummy
@@ -166,7 +167,6 @@ fi
 wait_for_exit 600
 
 # --- checks ---------------------------------------------------------------
-source "$(dirname "${BASH_SOURCE[0]}")/demo_text.sh"
 # What the program wrote on stderr, without the two lines with which SDL's
 # disk audio driver announces itself.
 program_stderr() {
