@@ -36,4 +36,4 @@ web_test_packages=(chromium)
 # zlib, zip; dpkg-dev unpacks the libraries' source packages.  Wine runs the
 # Windows programs in the tests.
 windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev zip dpkg-dev)
-windows_test_packages=(wine wine64)
+windows_test_packages=(wine wine64 unzip)

@@ -30,6 +30,10 @@ stage="$build/stage/$name"
 rm -rf "$build/stage"
 mkdir -p "$stage/licences"
 
+# The same bytes on every build of the same sources: the programs' headers
+# and the zip's entries carry the time of the last commit.
+export SOURCE_DATE_EPOCH="$(git -C "$top" log -1 --format=%ct 2>/dev/null || echo 315532800)"
+
 # The programs, stripped; each may import only DLLs that come with Windows.
 system_dlls='^(kernel32|user32|gdi32|winmm|imm32|ole32|oleaut32|shell32|setupapi|version|advapi32|msvcrt|cfgmgr32|dinput8|dxguid|hid|ws2_32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$'
 for program in sdl/taluvern capture/taluvern-capture; do
@@ -61,10 +65,9 @@ text /usr/share/doc/mingw-w64-x86-64-dev/copyright >"$stage/licences/mingw-w64.t
     cat /usr/share/common-licenses/GPL-3
 } | text >"$stage/licences/gcc-runtime.txt"
 
-# The same bytes on every build of the same sources: fixed times, sorted
-# names, no extra attributes.
+# Sorted names, no extra attributes.
 zip_file="$out/$name.zip"
 rm -f "$zip_file"
-find "$build/stage" -exec touch -h -d "@$(git -C "$top" log -1 --format=%ct 2>/dev/null || echo 315532800)" {} +
+find "$build/stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 (cd "$build/stage" && find "$name" -print | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$zip_file")
 echo "windows/build.sh: $zip_file ($(stat -c %s "$zip_file") bytes)" >&2
