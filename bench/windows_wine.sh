@@ -8,7 +8,8 @@
 #   says whether every file is the same bytes and how long each took;
 # - starts taluvern.exe under Xvfb five times and gives the time from the
 #   start until its window is there and the demo has begun (the native
-#   program beside it, if BUILD_DIR has it).
+#   program beside it, if BUILD_DIR has it); the first start under Wine
+#   also starts Wine's own processes (its desktop) for the display.
 # Wine's prefix is kept in WINDOWS_DIR/bench-prefix; the captures (about
 # 1 GB each) go to a temporary folder.
 set -euo pipefail
@@ -71,6 +72,10 @@ echo "whole song, sound only: $same; native $native_time s, under Wine $windows_
 rm -rf "$work/native" "$work/windows"
 
 # --- start-up in a window -----------------------------------------------
+# Wine's processes started without a display would serve the window too, and
+# fail: end them first.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+/usr/lib/wine/wineserver -w
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -79,9 +84,9 @@ startup() {  # program...: seconds until the window is there and the demo began
     local start end pid window=""
     mkdir -p "$work/run" && cd "$work/run"
     start=$(date +%s.%N)
-    "$@" >"$work/stdout" 2>/dev/null &
+    "$@" >"$work/stdout" 2>/dev/null </dev/null &
     pid=$!
-    for _ in $(seq 600); do
+    while awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { exit !(n - s < 60) }'; do
         if grep -qE $'^Starting demo animation\r?$' "$work/stdout" 2>/dev/null; then
             window="$(xdotool search --name '^TALU VERN$' 2>/dev/null | head -n1)"
             [ -n "$window" ] && break
@@ -89,7 +94,11 @@ startup() {  # program...: seconds until the window is there and the demo began
         sleep 0.02
     done
     end=$(date +%s.%N)
-    [ -n "$window" ] && xdotool key --window "$window" x 2>/dev/null
+    if [ -n "$window" ]; then
+        xdotool key --window "$window" x 2>/dev/null
+    else
+        kill "$pid" 2>/dev/null
+    fi
     wait "$pid" || true
     [ -n "$window" ] || { echo "no window"; return; }
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", e - s }'
