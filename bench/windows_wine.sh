@@ -20,6 +20,7 @@ zip_file="$(ls "$windows_dir"/taluvern-*-windows-x64.zip | head -n1)"
 work="$(mktemp -d)"
 xvfb_pid=""
 cleanup() {
+    set +e
     [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -k 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
