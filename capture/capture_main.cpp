@@ -1,15 +1,16 @@
 // taluvern-capture: runs the demo's own run sequence off-line and writes
 // every frame and its music (see capture_usage()).
-#include <signal.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
+#include "capture/child_program.h"
+#include "flow/console_text.h"
 #include "flow/frame_clock.h"
 #include "flow/end_signals.h"
 #include "flow/error_line.h"
@@ -27,15 +28,19 @@ void on_signal(int number) { capture_interrupt_signal = number; }
 void catch_signals() {
     catch_end_signals(on_signal, false);
     // A writer sees EPIPE and reports it instead.
-    signal(SIGPIPE, SIG_IGN);
+    ignore_broken_pipes();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First: the wait for a key comes after every other step of the exit.
+    keep_own_console_open_at_exit();
+    const std::vector<std::string> arguments = program_arguments(argc, argv);
+    const std::vector<const char*> pointers = argument_pointers(arguments);
     CaptureOptions options;
     std::string error;
-    switch (parse_capture_options(argc, argv, options, error)) {
+    switch (parse_capture_options(static_cast<int>(arguments.size()), pointers.data(), options, error)) {
         case OptionsResult::help:
             std::fputs(capture_usage(), stdout);
             return 0;

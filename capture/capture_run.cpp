@@ -16,7 +16,7 @@
 #include "flow/run_sequence.h"
 
 CaptureRun capture_run{};
-volatile std::sig_atomic_t capture_interrupt_signal = 0;
+std::atomic<int> capture_interrupt_signal{0};
 
 namespace {
 

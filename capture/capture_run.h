@@ -5,7 +5,7 @@
 // The virtual clock: present n is written, then gets its music
 // (samples_of_present(n)), then tick_count grows by ticks_after_present(n).
 // Nothing else moves tick_count, so every read within a frame agrees.
-#include <csignal>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,9 +35,12 @@ struct CaptureRun {
 
 extern CaptureRun capture_run;
 
-// Set by SIGINT or SIGTERM: the number of the signal.  The run then stops
-// after the frame in progress and the files are finished in order.
-extern volatile std::sig_atomic_t capture_interrupt_signal;
+// Set by SIGINT or SIGTERM (on Windows by Ctrl+C, Ctrl+Break or a closed
+// console, from the console's own thread): the number of the signal.  The
+// run then stops after the frame in progress and the files are finished in
+// order.  Lock-free, so a signal handler may store to it.
+extern std::atomic<int> capture_interrupt_signal;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // The key the capture "presses" to end a run early: not "s", so no
 // screenshot is written.

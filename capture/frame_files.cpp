@@ -10,10 +10,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "flow/system_files.h"
+
 bool make_output_directory(const std::string& directory, std::string& error) {
+    // The name is UTF-8 on every platform.
+    const std::filesystem::path folder(std::u8string(directory.begin(), directory.end()));
     std::error_code code;
-    std::filesystem::create_directories(directory, code);
-    if (std::filesystem::is_directory(directory)) return true;
+    std::filesystem::create_directories(folder, code);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(folder, ignored)) return true;
     error = "cannot make directory '" + directory + "': " + (code ? code.message() : "it is not a directory");
     return false;
 }
@@ -25,7 +30,7 @@ std::string frame_file_name(const std::string& directory, int64_t present, const
 }
 
 bool write_whole_file(const std::string& path, const void* data, size_t size, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = open_stream(path.c_str(), "wb");
     if (file == nullptr) {
         error = "cannot create '" + path + "': " + std::strerror(errno);
         return false;
@@ -87,7 +92,7 @@ bool write_png_stream(FILE* file, const uint8_t* rgb, int width, int height, Png
 }  // namespace
 
 bool write_png_file(const std::string& path, const uint8_t* rgb, int width, int height, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = open_stream(path.c_str(), "wb");
     if (file == nullptr) {
         error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;

@@ -1,10 +1,6 @@
 #include "capture/video_writer.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-extern char** environ;
+#include "flow/system_files.h"
 
 namespace {
 
 std::string lower_extension(const std::string& path) {
-    const size_t slash = path.rfind('/');
+    const size_t slash = path.find_last_of(path_separators);
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     std::string extension = path.substr(dot + 1);
@@ -29,59 +25,6 @@ std::string lower_extension(const std::string& path) {
 // ffmpeg reads a leading '-' as an option and "name:" as a protocol; the file
 // protocol takes any path as it is.
 std::string ffmpeg_file(const std::string& path) { return "file:" + path; }
-
-bool start_program(const std::vector<std::string>& arguments, int stdin_fd, pid_t& pid, std::string& error) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    if (stdin_fd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdin_fd, STDIN_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    // Its own process group: Ctrl+C in the terminal stops the capture, which
-    // then ends ffmpeg's input in order, instead of killing ffmpeg mid-file.
-    // The capture ignores SIGPIPE; ffmpeg gets the default back.
-    sigset_t default_signals;
-    sigemptyset(&default_signals);
-    sigaddset(&default_signals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &default_signals);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
-
-    const int result = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (result != 0) {
-        error = "cannot start '" + arguments[0] + "': " + std::strerror(result);
-        pid = 0;
-        return false;
-    }
-    return true;
-}
-
-// Waits for `pid`; true when it exited with status 0.
-bool wait_for_program(pid_t pid, const char* what, std::string& error) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            error = std::string("lost ") + what + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    if (WIFEXITED(status))
-        error = std::string(what) + " failed with status " + std::to_string(WEXITSTATUS(status));
-    else if (WIFSIGNALED(status))
-        error = std::string(what) + " was ended by signal " + std::to_string(WTERMSIG(status));
-    else
-        error = std::string(what) + " failed";
-    return false;
-}
 
 }  // namespace
 
@@ -169,36 +112,32 @@ std::vector<std::string> mux_arguments(const std::string& ffmpeg, VideoProfile p
 
 bool video_open(VideoWriter& writer, const std::string& path, VideoProfile profile, int width, int height,
                 int frame_rate, int sample_rate, std::string& error) {
-    writer = VideoWriter{path, "", path + ".video-part.mkv", profile, 0, -1,
+    writer = VideoWriter{path, "", path + ".video-part.mkv", profile, ChildProgram{}, -1,
                          WavWriter{nullptr, "", 0, 0}};
-    writer.ffmpeg = find_on_path("ffmpeg", std::getenv("PATH"));
-    if (writer.ffmpeg.empty()) {
-        error = "--video needs ffmpeg, which is not on the PATH; install it (on Debian: apt-get install ffmpeg), "
-                "or write --png or --raw frames and --wav sound instead";
-        return false;
-    }
+    writer.ffmpeg = find_ffmpeg(error);
+    if (writer.ffmpeg.empty()) return false;
     if (!wav_open(writer.sound, path + ".sound-part.wav", sample_rate, error)) return false;
 
-    int pipe_ends[2];
-    if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
-        error = std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
+    int read_end = -1;
+    int write_end = -1;
+    if (!make_frame_pipe(read_end, write_end, error)) {
         std::string ignored;
         wav_close(writer.sound, ignored);
-        std::remove(writer.sound.path.c_str());
+        remove_file(writer.sound.path.c_str());
         return false;
     }
     const std::vector<std::string> arguments =
         encoder_arguments(writer.ffmpeg, writer.profile, width, height, frame_rate, writer.video_part);
-    const bool started = start_program(arguments, pipe_ends[0], writer.encoder, error);
-    close(pipe_ends[0]);
+    const bool started = start_program(arguments, read_end, writer.encoder, error);
+    close(read_end);
     if (!started) {
-        close(pipe_ends[1]);
+        close(write_end);
         std::string ignored;
         wav_close(writer.sound, ignored);
-        std::remove(writer.sound.path.c_str());
+        remove_file(writer.sound.path.c_str());
         return false;
     }
-    writer.frame_pipe = pipe_ends[1];
+    writer.frame_pipe = write_end;
     return true;
 }
 
@@ -226,19 +165,18 @@ bool video_append_sound(VideoWriter& writer, const int16_t* samples, int64_t sam
 }
 
 bool video_close(VideoWriter& writer, bool complete, std::string& error) {
-    if (writer.encoder == 0 && writer.frame_pipe < 0 && writer.sound.file == nullptr) return true;
+    if (writer.encoder.id == 0 && writer.frame_pipe < 0 && writer.sound.file == nullptr) return true;
     bool ok = true;
     if (writer.frame_pipe >= 0) {
         close(writer.frame_pipe);  // end of input: the encoder finishes the picture
         writer.frame_pipe = -1;
     }
-    if (writer.encoder > 0) {
+    if (writer.encoder.id != 0) {
         std::string failure;
         if (!wait_for_program(writer.encoder, "ffmpeg (encoding the picture)", failure) && complete) {
             error = failure;
             ok = false;
         }
-        writer.encoder = 0;
     } else {
         ok = false;
     }
@@ -250,13 +188,13 @@ bool video_close(VideoWriter& writer, bool complete, std::string& error) {
         }
     }
     if (complete && ok) {
-        pid_t muxer = 0;
+        ChildProgram muxer;
         ok = start_program(mux_arguments(writer.ffmpeg, writer.profile, writer.video_part, writer.sound.path,
                                          writer.path),
                            -1, muxer, error) &&
              wait_for_program(muxer, "ffmpeg (joining picture and sound)", error);
     }
-    if (!writer.sound.path.empty()) std::remove(writer.sound.path.c_str());
-    std::remove(writer.video_part.c_str());
+    if (!writer.sound.path.empty()) remove_file(writer.sound.path.c_str());
+    remove_file(writer.video_part.c_str());
     return ok || !complete;
 }

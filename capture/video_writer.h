@@ -6,15 +6,13 @@
 // Two steps, so that ffmpeg never waits for sound the capture has not made
 // yet while the capture waits for ffmpeg to take a frame.
 //
-// ffmpeg is started with an argument array (no shell), in its own process
-// group so that Ctrl+C reaches only the capture, which then finishes the
-// file in order.
-#include <sys/types.h>
-
+// ffmpeg is started with its arguments as they are (no shell), out of reach
+// of the Ctrl+C meant for the capture, which then finishes the file in order.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "capture/child_program.h"
 #include "capture/frame_to_rgb.h"
 #include "capture/wav_writer.h"
 
@@ -29,7 +27,7 @@ struct VideoWriter {
     std::string ffmpeg;      // full path of the program
     std::string video_part;  // picture only, while the capture runs
     VideoProfile profile = VideoProfile::lossless;
-    pid_t encoder = 0;       // 0 when not running
+    ChildProgram encoder;    // id 0 when not running
     int frame_pipe = -1;     // -1 when closed
     WavWriter sound;         // the sound part
 };

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "flow/system_files.h"
+
 namespace {
 
 constexpr int wav_channels = 2;
@@ -43,7 +45,7 @@ void make_wav_header(int64_t sample_frames, int sample_rate, uint8_t header[wav_
 
 bool wav_open(WavWriter& writer, const std::string& path, int sample_rate, std::string& error) {
     writer = WavWriter{nullptr, path, 0, sample_rate};
-    writer.file = std::fopen(path.c_str(), "wb");
+    writer.file = open_stream(path.c_str(), "wb");
     if (writer.file == nullptr) {
         error = "cannot create '" + path + "': " + std::strerror(errno);
         return false;

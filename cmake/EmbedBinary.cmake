@@ -24,6 +24,18 @@ ${symbol}_end:
     .byte 0
     .size ${symbol}_end, 1
 ")
+  elseif(WIN32)
+    # PE objects: read-only data goes to .rdata; there is no GNU stack note.
+    file(CONFIGURE OUTPUT "${asm}" CONTENT
+"    .section .rdata,\"dr\"
+    .balign 16
+    .globl ${symbol}
+    .globl ${symbol}_end
+${symbol}:
+    .incbin \"${file}\"
+${symbol}_end:
+    .byte 0
+")
   else()
     file(CONFIGURE OUTPUT "${asm}" CONTENT
 "    .section .rodata

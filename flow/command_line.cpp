@@ -60,12 +60,12 @@ std::string read_command_line(int argc, const char* const* argv, const char* sho
     return "";
 }
 
-std::string printable(const std::string& text) {
+std::string printable(const std::string& text, bool escape_backslash) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '\\') {
+        if (c == '\\' && escape_backslash) {
             out += "\\\\";
         } else if (c == '\n') {
             out += "\\n";

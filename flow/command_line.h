@@ -19,7 +19,16 @@ inline constexpr int usage_status = 2;
 std::string read_command_line(int argc, const char* const* argv, const char* short_options, const option* long_options,
                               const std::function<std::string(int code, const char* value)>& take);
 
-// `text` as it may stand in a message line: control characters, DEL and the
-// backslash written as C escapes ("\n", "\x1b", "\\"), so no file name can
-// break the line or steer the terminal.
-std::string printable(const std::string& text);
+// Whether printable doubles a backslash: on Windows it separates the
+// folders of a name (which can hold no control character), and a name is
+// shown as the user typed it.
+#ifdef _WIN32
+inline constexpr bool backslash_escaped = false;
+#else
+inline constexpr bool backslash_escaped = true;
+#endif
+
+// `text` as it may stand in a message line: control characters, DEL and
+// (with `escape_backslash`) the backslash written as C escapes ("\n",
+// "\x1b", "\\"), so no file name can break the line or steer the terminal.
+std::string printable(const std::string& text, bool escape_backslash = backslash_escaped);

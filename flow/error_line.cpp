@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "flow/console_text.h"
+
 void error_line_for(std::string_view subject, std::string_view text) {
     std::string line;
     line.reserve(subject.size() + text.size() + 3);
     line.append(subject).append(": ").append(text).push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    write_console_text(stderr, line);
 }
 
 void error_line(std::string_view text) { error_line_for(program_name, text); }

@@ -28,7 +28,10 @@ std::string screenshot_full_path() {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
     if (error) return screenshot_file_name;
-    return (folder / screenshot_file_name).string();
+    // UTF-8 on every platform (on Windows string() would give the ANSI code
+    // page, which cannot spell every folder).
+    const std::u8string name = (folder / screenshot_file_name).u8string();
+    return std::string(name.begin(), name.end());
 }
 
 }  // namespace

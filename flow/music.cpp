@@ -1,8 +1,6 @@
 #include "flow/music.h"
 
-#include <fcntl.h>
 #include <libopenmpt/libopenmpt.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "flow/command_line.h"
 #include "flow/error_line.h"
 #include "flow/platform.h"
+#include "flow/system_files.h"
 
 MusicPlayer music_player;
 const char* music_file_name = "talu.xm";
@@ -199,13 +198,14 @@ std::string too_large() { return "larger than " + std::to_string(music_file_size
 // The bytes of a song file that passed the checks below; an empty result
 // with `reason` set when it did not.
 std::vector<uint8_t> read_song_file(int fd, std::string& reason) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
+    bool regular = false;
+    uint64_t file_size = 0;
+    if (!file_status(fd, regular, file_size)) {
         reason = std::strerror(errno);
         return {};
     }
     // A FIFO, a device or a folder: nothing a song is read from.
-    if (!S_ISREG(status.st_mode)) {
+    if (!regular) {
         reason = "not a regular file";
         return {};
     }
@@ -221,13 +221,13 @@ std::vector<uint8_t> read_song_file(int fd, std::string& reason) {
         reason = "not an XM module";
         return {};
     }
-    if (status.st_size > static_cast<off_t>(music_file_size_limit)) {
+    if (file_size > music_file_size_limit) {
         reason = too_large();
         return {};
     }
     // The rest, in the size fstat gave, plus one byte that shows whether the
     // file is still growing; never more than the limit.
-    bytes.resize(std::max(static_cast<size_t>(status.st_size), xm_header_minimum) + 1);
+    bytes.resize(std::max(static_cast<size_t>(file_size), xm_header_minimum) + 1);
     size_t size = xm_header_minimum;
     for (;;) {
         if (size == bytes.size()) {
@@ -347,8 +347,12 @@ AudioResult module_load_memory(const uint8_t* data, size_t size, const char* nam
 
 AudioResult module_load_file(const char* file_name, MusicModule** module) {
     *module = nullptr;
-    // O_NONBLOCK: a FIFO with no writer is refused below, not waited on.
-    const int fd = ::open(file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // A FIFO with no writer is refused below, not waited on.
+    const int fd = open_data_file(file_name);
+    if (fd == not_a_regular_file) {
+        report_load_failure(file_name, "not a regular file");
+        return AudioResult::bad_module;
+    }
     if (fd < 0) {
         if (errno != ENOENT) {
             report_load_failure(file_name, std::strerror(errno));

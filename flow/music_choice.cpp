@@ -1,7 +1,5 @@
 #include "flow/music_choice.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,17 +7,21 @@
 
 #include "flow/command_line.h"
 #include "flow/music.h"
+#include "flow/system_files.h"
 
 bool choose_music_file(const char* path, std::string& error) {
     const std::string shown = "cannot read music file '" + printable(path) + "': ";
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    const int fd = open_data_file(path);
+    if (fd < 0 && fd != not_a_regular_file) {
         error = shown + std::strerror(errno);
         return false;
     }
-    struct stat status {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    ::close(fd);
+    bool regular = false;
+    if (fd >= 0) {
+        uint64_t size = 0;
+        if (!file_status(fd, regular, size)) regular = false;
+        ::close(fd);
+    }
     if (!regular) {
         error = shown + "not a regular file";
         return false;

@@ -1,6 +1,5 @@
 #include "flow/screenshot.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include "assets/palette.h"
 #include "flow/error_line.h"
 #include "flow/platform.h"
+#include "flow/system_files.h"
 #include "raster/present.h"
 
 void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* out) {
@@ -69,7 +69,7 @@ int create_temporary(std::string& name) {
         x ^= x >> 31;
         name = std::string(".") + screenshot_file_name + ".";
         for (int i = 0; i < 6; ++i, x /= 62) name += letters[x % 62];
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = create_new_file(name.c_str());
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;  // errno is EEXIST
@@ -98,19 +98,18 @@ void save_screenshot() {
     int error = write_all(fd, file_bytes.data(), file_bytes.size());
     // The demo has ended when the picture is saved, so waiting for the disk
     // costs nothing, and some file systems report a full disk only here.
-    // EINVAL: a file system that cannot sync.
-    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+    if (error == 0) error = sync_file(fd);
     // Linux closes the descriptor even when close is interrupted.
     if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
     if (error != 0) {
-        ::unlink(temporary.c_str());
+        remove_file(temporary.c_str());
         fail("Can't write file\n", "write", error);
     }
     // The picture is written; what fails here is the name (a directory
     // called taluvern.tga, a folder that forbids replacing it).
-    if (::rename(temporary.c_str(), screenshot_file_name) != 0) {
-        error = errno;
-        ::unlink(temporary.c_str());
+    error = replace_file(temporary.c_str(), screenshot_file_name);
+    if (error != 0) {
+        remove_file(temporary.c_str());
         fail("Can't create file\n", "create", error);
     }
 }

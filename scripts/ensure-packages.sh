@@ -32,3 +32,8 @@ package_packages=(file dpkg-dev lintian desktop-file-utils man-db)
 # nodejs and npm packages unless another Node.js is installed).
 web_packages=(emscripten node-acorn dpkg-dev)
 web_test_packages=(chromium)
+# The Windows build (windows/build.sh): MinGW-w64 with posix threads, its
+# zlib, zip; dpkg-dev unpacks the libraries' source packages.  Wine runs the
+# Windows programs in the tests.
+windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev zip dpkg-dev)
+windows_test_packages=(wine wine64 unzip)

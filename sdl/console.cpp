@@ -1,8 +1,4 @@
-#include <cstdio>
-
+#include "flow/console_text.h"
 #include "flow/platform.h"
 
-void console_print(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-}
+void console_print(const char* text) { write_console_text(stdout, text); }

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <deque>
 #include <thread>
 
@@ -28,11 +27,14 @@ bool swallow_text = false;
 
 bool skip_title = false;  // the first key_waiting still to answer yes
 
-volatile std::sig_atomic_t signal_count = 0;
+// Counted by the signal handler (on Windows by the console's own thread):
+// lock-free, so safe from both.
+std::atomic<int> signal_count{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int signals_seen = 0;
 int signals_at_reset = 0;
 
-void on_signal(int) { signal_count = signal_count + 1; }
+void on_signal(int) { signal_count.fetch_add(1); }
 
 void commit_pending() {
     if (pending) waiting_keys.push_back(pending_code);

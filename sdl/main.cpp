@@ -1,9 +1,11 @@
-// taluvern: the demo in a window, with its music, on Linux.
+// taluvern: the demo in a window, with its music, on Linux and Windows.
 #include <SDL.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "flow/console_text.h"
 #include "flow/error_line.h"
 #include "flow/music_choice.h"
 #include "flow/run_sequence.h"
@@ -14,9 +16,13 @@
 #include "sdl/options.h"
 
 int main(int argc, char** argv) {
+    // First: the wait for a key comes after every other step of the exit.
+    keep_own_console_open_at_exit();
+    const std::vector<std::string> arguments = program_arguments(argc, argv);
+    const std::vector<const char*> pointers = argument_pointers(arguments);
     ProgramOptions options;
     std::string error;
-    switch (parse_program_options(argc, argv, options, error)) {
+    switch (parse_program_options(static_cast<int>(arguments.size()), pointers.data(), options, error)) {
         case ProgramAction::help:
             std::fputs(program_usage(), stdout);
             return 0;
@@ -39,8 +45,9 @@ int main(int argc, char** argv) {
     if (options.mute) audio_output_mute();
     if (options.no_title) keyboard_skip_title();
 
-    // SIGINT, SIGTERM and SIGHUP are keys here, so the program still shuts
-    // down in order and prints its credits; SDL must not take them over.
+    // SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and a closed
+    // console) are keys here, so the program still shuts down in order and
+    // prints its credits; SDL must not take them over.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     keyboard_catch_signals();
     exit_in_order_install();

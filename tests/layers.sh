@@ -37,13 +37,16 @@ for folder in "${!allowed[@]}"; do
     done < <(grep -rn --include='*.cpp' --include='*.h' '^#include "' "$folder" | sed -E 's/^([^:]*):[0-9]+:/\1:/')
 done
 
-# The core includes no platform: no SDL, no browser, and libopenmpt only in
-# the music player's own file.
+# The core includes no platform: no SDL, no browser, libopenmpt only in the
+# music player's own file, and Windows' header only in the flow's files that
+# hold the Windows form of a system call (never in a header).
 while IFS= read -r hit; do
     echo "$hit: a platform header in the core"
     status=1
-done < <(grep -rnE --include='*.cpp' --include='*.h' '^#include <(SDL|emscripten|libopenmpt)' numeric assets raster scene flow |
-         grep -v '^flow/music.cpp:[0-9]*:#include <libopenmpt/' || true)
+done < <(grep -rnE --include='*.cpp' --include='*.h' '^#include <(SDL|emscripten|libopenmpt|windows\.h)' \
+             numeric assets raster scene flow |
+         grep -v '^flow/music.cpp:[0-9]*:#include <libopenmpt/' |
+         grep -vE '^flow/(system_files|console_text|end_signals).cpp:[0-9]*:#include <windows\.h>' || true)
 
 [ $status -eq 0 ] && echo "every include points down the layers"
 exit $status

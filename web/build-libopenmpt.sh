@@ -8,6 +8,7 @@
 # sources are never changed.  The result is kept in WORKDIR/prefix and reused
 # while the version stays the same.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/debian-source.sh"
 work="$(mkdir -p "$1" && cd "$1" && pwd)"
 prefix="$work/prefix"
 
@@ -21,40 +22,9 @@ if [ -f "$prefix/lib/libopenmpt.a" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$vers
     exit 0
 fi
 
-# Our own apt configuration: deb-src twins of the machine's deb entries.
-apt_dir="$work/apt"
-rm -rf "$apt_dir"
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-: >"$apt_dir/sources.list"
-for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$list" ] || continue
-    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$list" >>"$apt_dir/sources.list"
-done
-for sources in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$sources" ] || continue
-    # One stanza per block; only the type changes.
-    sed 's/^Types:.*/Types: deb-src/' "$sources" >"$apt_dir/sources.list.d/$(basename "$sources")"
-done
-apt_options=(
-    -o "Dir::Etc::sourcelist=$apt_dir/sources.list"
-    -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d"
-    -o "Dir::State::lists=$apt_dir/lists"
-    -o "Dir::Cache=$apt_dir/cache"
-)
-# apt hands downloads to its own user, which may not reach a private folder.
-[ "$(id -u)" -eq 0 ] && apt_options+=(-o "APT::Sandbox::User=root")
-
-echo "build-libopenmpt: fetching the source of libopenmpt $version" >&2
-apt-get -q "${apt_options[@]}" update >&2
-download="$work/download"
-rm -rf "$download"
-mkdir -p "$download"
-(cd "$download" && apt-get -q "${apt_options[@]}" source --download-only "libopenmpt=$version" >&2)
-
 source_dir="$work/source"
-rm -rf "$source_dir"
-# Debian's patches, if the package has any, are applied as for the native library.
-dpkg-source --no-check -x "$download"/libopenmpt_*.dsc "$source_dir" >&2
+debian_source_setup "$work"
+debian_source_unpack libopenmpt "$version" "$source_dir"
 
 # Emscripten's JavaScript tools need acorn from Debian's node modules when
 # another Node.js comes first on the PATH.

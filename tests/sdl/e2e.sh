@@ -11,6 +11,7 @@ module="${3:-}"
 
 label="$case_name"
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/demo_text.sh"
 start_x_server
 export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=dummy
@@ -166,28 +167,6 @@ fi
 wait_for_exit 600
 
 # --- checks ---------------------------------------------------------------
-start_lines=$'Please wait.\nStarting demo animation\n'
-credits=$'Demo animation is over\n      --  TALU VERN  --\n\nreleased in january 1997\ncode:     ORVA\nmusic:    KESTO\ngraphics: LIRU\n\nYou can contact us: (we\'re not pirates)\nORVA:                   KESTO:                    LIRU:\n'
-
-stdout_is() {
-    local expected="$1"
-    cmp -s "$work/stdout" <(printf '%s' "$expected") || fail "stdout differs from what was expected"
-}
-stdout_is_the_whole_run() {
-    # The contact lines that follow are checked by the unit tests; here: the
-    # fixed lines in their order, then exactly six more lines, the last
-    # without a newline.
-    local text
-    text="$(cat "$work/stdout"; printf x)"
-    text="${text%x}"
-    [ "${text:0:${#start_lines}}" = "$start_lines" ] || fail "stdout does not start with the start-up lines"
-    local rest="${text:${#start_lines}}"
-    [ "${rest:0:${#credits}}" = "$credits" ] || fail "stdout has not the credits after the start-up lines"
-    local contact="${rest:${#credits}}"
-    [ "$(printf '%s' "$contact" | wc -l)" -eq 5 ] || fail "not six contact lines"
-    [ "${contact: -1}" != $'\n' ] || fail "the last line ends in a newline"
-    case "$contact" in *@example.org) ;; *) fail "the last line is not an e-mail address" ;; esac
-}
 # What the program wrote on stderr, without the two lines with which SDL's
 # disk audio driver announces itself.
 program_stderr() {

@@ -134,13 +134,27 @@ TEST(ProgramOptions, RejectsWhatCannotBeUsedNamingIt) {
 }
 
 TEST(Printable, ControlCharactersAndBackslashBecomeEscapes) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain name.xm", "plain name.xm"}, {"a\nb", "a\\nb"},
-        {"tab\there", "tab\\there"},        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
-        {"back\\slash", "back\\\\slash"},   {"del\x7f", "del\\x7f"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8 stays readable
+    struct Case {
+        std::string text;
+        std::string shown;           // where the backslash is escaped (Linux)
+        std::string shown_as_typed;  // where it separates folders (Windows)
     };
-    for (const auto& [text, shown] : cases) EXPECT_EQ(shown, printable(text)) << shown;
+    const Case cases[] = {
+        {"plain name.xm", "plain name.xm", "plain name.xm"},
+        {"a\nb", "a\\nb", "a\\nb"},
+        {"tab\there", "tab\\there", "tab\\there"},
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07", "\\x1b]0;title\\x07"},
+        {"back\\slash", "back\\\\slash", "back\\slash"},
+        {"C:\\Music\\talu.xm", "C:\\\\Music\\\\talu.xm", "C:\\Music\\talu.xm"},
+        {"\\\\server\\share\\", "\\\\\\\\server\\\\share\\\\", "\\\\server\\share\\"},
+        {"del\x7f", "del\\x7f", "del\\x7f"},
+        {"caf\xc3\xa9", "caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8 stays readable
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.shown, printable(c.text, true)) << c.shown;
+        EXPECT_EQ(c.shown_as_typed, printable(c.text, false)) << c.shown_as_typed;
+        EXPECT_EQ(backslash_escaped ? c.shown : c.shown_as_typed, printable(c.text)) << c.shown;
+    }
 }
 
 // ---------------------------------------------------------------- the program

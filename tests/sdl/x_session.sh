@@ -48,7 +48,8 @@ start_x_server() {
 wait_for_window() {
     window=""
     for _ in $(seq "$1"); do
-        if grep -qx "Starting demo animation" "$work/stdout" 2>/dev/null; then
+        # (A Windows program under Wine ends its lines with CR LF.)
+        if grep -qE $'^Starting demo animation\r?$' "$work/stdout" 2>/dev/null; then
             window="$(xdotool search --name '^TALU VERN$' 2>/dev/null | head -n1)"
             [ -n "$window" ] && return 0
         fi
