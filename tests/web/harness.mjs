@@ -42,9 +42,19 @@ export const cannot = {
   webkit: {
     deviceScale: 'WebKit\'s WebDriver sets no device scale factor',
     narrowWindow: 'MiniBrowser\'s window is at least 447 CSS pixels wide (its toolbar)',
+    touch: 'WebKitGTK\'s WebDriver gives no touch screen: its touch actions arrive as mouse events',
     download: 'WebKit\'s WebDriver shows the test no downloads: the bytes the page offered are checked instead',
   },
 }[engine];
+
+// Why the engine cannot show the page in `viewport` (puppeteer's setViewport
+// argument), or false.
+export function cannotShow(viewport) {
+  if ((viewport.deviceScaleFactor ?? 1) !== 1 && cannot.deviceScale) return cannot.deviceScale;
+  if ((viewport.hasTouch || viewport.isMobile) && cannot.touch) return cannot.touch;
+  if (viewport.width < 447 && cannot.narrowWindow) return cannot.narrowWindow;
+  return false;
+}
 
 // Serves the site folder under sitePath; records every file it served.
 export async function startServer() {

@@ -8,7 +8,7 @@ import { readFile, mkdtemp, readdir } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  startServer, launchBrowser, openPage, waitForState, nativeCapture, run, downloadFolder, engine, cannot,
+  startServer, launchBrowser, openPage, waitForState, nativeCapture, run, downloadFolder, engine, cannot, cannotShow,
 } from './harness.mjs';
 
 const expectedScreenshotProgram = process.env.TALUVERN_EXPECTED_SCREENSHOT;
@@ -316,7 +316,7 @@ test('the picture fills the largest centred 4:3 area, enlarged by whole pixels f
   const opened = await openPage(browser, server, '?fps=70&frames=5&title=0');
   await waitForState(opened.page, ['over']);
   for (const { viewport, area, enlarged } of cases) {
-    const skip = (viewport.deviceScaleFactor && cannot.deviceScale) || (viewport.width < 447 && cannot.narrowWindow);
+    const skip = cannotShow(viewport);
     if (skip) {
       await t.test(JSON.stringify(viewport), { skip }, () => {});
       continue;

@@ -16,7 +16,8 @@
 // - 'console' gives console.error calls and 'pageerror' uncaught errors and
 //   rejections, as the watcher saw them; 'request' gives the page's resource
 //   timing entries.  All three are read whenever the test talks to the page.
-// - No device scale factor other than 1, and no download folder.
+// - No device scale factor other than 1, no touch screen (its touch actions
+//   arrive as mouse events, so tap() fails), and no download folder.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -203,8 +204,9 @@ export async function launchWebDriver({ driver, browserBinary, preload }) {
         preloads.push(`(${fn})(...${JSON.stringify(args)});`);
       },
       // Sizes the window so that the page's viewport is width x height CSS pixels.
-      async setViewport({ width, height, deviceScaleFactor = 1 }) {
+      async setViewport({ width, height, deviceScaleFactor = 1, hasTouch = false, isMobile = false }) {
         if (deviceScaleFactor !== 1) throw new Error('WebDriver sets no device scale factor');
+        if (hasTouch || isMobile) throw new Error('WebDriver emulates no touch screen or phone');
         for (let tries = 0; tries < 3; ++tries) {
           const inner = await run('() => [innerWidth, innerHeight, outerWidth, outerHeight]', []);
           if (inner[0] === width && inner[1] === height) return;
@@ -256,7 +258,10 @@ export async function launchWebDriver({ driver, browserBinary, preload }) {
         },
       },
       mouse: { click: (x, y) => pointer('mouse', x, y) },
-      touchscreen: { tap: (x, y) => pointer('touch', x, y) },
+      // WebKitGTK's driver turns touch actions into mouse events: no tap.
+      touchscreen: {
+        async tap() { throw new Error('WebKitGTK\'s WebDriver gives no touch events'); },
+      },
       async screenshot() {
         return Buffer.from(await inWindow('GET', '/screenshot'), 'base64');
       },
