@@ -4,8 +4,11 @@
 //
 //   TALUVERN_SITE_DIR=build-web/site node bench/web_page.mjs
 //
+// TALUVERN_BROWSER=firefox or webkit (under xvfb-run) measures another engine
+// (tests/web/harness.mjs); the main thread's busy time is Chromium's only.
+//
 // Needs the Node.js packages of tests/web (npm ci there).
-import { startServer, launchBrowser, waitForState } from '../tests/web/harness.mjs';
+import { startServer, launchBrowser, waitForState, engine } from '../tests/web/harness.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => {
@@ -25,12 +28,12 @@ try {
   let download = null;
   for (let attempt = 0; attempt < 5; ++attempt) {
     const page = await browser.newPage();
-    await page.setCacheEnabled(false);
+    if (page.setCacheEnabled) await page.setCacheEnabled(false);  // WebDriver (WebKit) has no cache switch
     await page.setViewport({ width: 960, height: 720 });
     server.requests.length = 0;
     await page.goto(server.base, { waitUntil: 'load' });
     await waitForState(page, ['start']);
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await page.waitForFunction(() => window.taluvern.runs[0].firstPresentMs !== null, { polling: 10 });
     startTimes.push(await page.evaluate(() => window.taluvern.runs[0].firstPresentMs));
     download ??= server.requests.map((request) => ({ ...request }));
@@ -48,15 +51,16 @@ try {
   await page.setViewport({ width: 960, height: 720 });
   await page.goto(server.base + '?title=0', { waitUntil: 'load' });
   await waitForState(page, ['start']);
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await sleep(2000);
-  const before = await page.metrics();
+  const metrics = () => (engine === 'chromium' ? page.metrics() : null);
+  const before = await metrics();
   const from = await page.evaluate(() => {
     const run = window.taluvern.runs[0];
     return { presents: run.presents, work: run.workMs.length, draw: run.drawMs.length };
   });
   await sleep(20000);
-  const after = await page.metrics();
+  const after = await metrics();
   const seen = await page.evaluate((start) => {
     const run = window.taluvern.runs[0];
     const times = run.presentMs.slice(start.presents);
@@ -68,15 +72,17 @@ try {
       draw: run.drawMs.slice(start.draw),
     };
   }, from);
-  const busySeconds = after.TaskDuration - before.TaskDuration;
-  console.log(`animation, 20 s in real time (${seen.state}):`);
+  console.log(`animation in ${engine}, 20 s in real time (${seen.state}):`);
   console.log(`  ${seen.presents} frames, ${(seen.presents / seen.seconds).toFixed(1)} frames per second`);
   console.log(`  demo per frame (wasm, between yields): median ${median(seen.work).toFixed(2)} ms, ` +
               `95th percentile ${percentile(seen.work, 0.95).toFixed(2)} ms`);
   console.log(`  picture scaling per drawn frame: median ${median(seen.draw).toFixed(2)} ms, ` +
               `95th percentile ${percentile(seen.draw, 0.95).toFixed(2)} ms`);
-  console.log(`  main thread busy (Chromium's task time): ${(1000 * busySeconds / seen.presents).toFixed(2)} ms ` +
-              `per frame, ${(100 * busySeconds / 20).toFixed(0)} % of the time`);
+  if (engine === 'chromium') {
+    const busySeconds = after.TaskDuration - before.TaskDuration;
+    console.log(`  main thread busy (Chromium's task time): ${(1000 * busySeconds / seen.presents).toFixed(2)} ms ` +
+                `per frame, ${(100 * busySeconds / 20).toFixed(0)} % of the time`);
+  }
   await page.close();
 } finally {
   await browser.close();

@@ -1,4 +1,4 @@
-// The web page in headless Chromium: start, exact pixels and music against
+// The web page in the engine harness.mjs picks: start, exact pixels and music against
 // the native capture, the song's end, the screenshot download, play again,
 // the picture's layout, and browsers without WebAssembly or Web Audio.
 import { test, before, after } from 'node:test';
