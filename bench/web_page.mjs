@@ -33,7 +33,7 @@ try {
     server.requests.length = 0;
     await page.goto(server.base, { waitUntil: 'load' });
     await waitForState(page, ['start']);
-    await page.keyboard.press(' ');
+    await page.keyboard.press('Space');
     await page.waitForFunction(() => window.taluvern.runs[0].firstPresentMs !== null, { polling: 10 });
     startTimes.push(await page.evaluate(() => window.taluvern.runs[0].firstPresentMs));
     download ??= server.requests.map((request) => ({ ...request }));
@@ -51,7 +51,7 @@ try {
   await page.setViewport({ width: 960, height: 720 });
   await page.goto(server.base + '?title=0', { waitUntil: 'load' });
   await waitForState(page, ['start']);
-  await page.keyboard.press(' ');
+  await page.keyboard.press('Space');
   await sleep(2000);
   const metrics = () => (engine === 'chromium' ? page.metrics() : null);
   const before = await metrics();

@@ -94,7 +94,7 @@ let firefoxDownloads = null;
 export async function launchBrowser() {
   if (engine === 'firefox') {
     firefoxDownloads = await mkdtemp(path.join(tmpdir(), 'taluvern-firefox-downloads-'));
-    return puppeteer.launch({
+    const firefox = await puppeteer.launch({
       browser: 'firefox',
       executablePath: process.env.TALUVERN_FIREFOX || '/usr/bin/firefox-esr',
       headless: true,
@@ -107,6 +107,15 @@ export async function launchBrowser() {
         'media.autoplay.default': 0,
       },
     });
+    // Puppeteer's BiDi keyboard knows no key named 'Space' (its DevTools one does).
+    const newPage = firefox.newPage.bind(firefox);
+    firefox.newPage = async (...args) => {
+      const page = await newPage(...args);
+      const press = page.keyboard.press.bind(page.keyboard);
+      page.keyboard.press = (key, options) => press(key === 'Space' ? ' ' : key, options);
+      return page;
+    };
+    return firefox;
   }
   if (engine === 'webkit') {
     if (!process.env.DISPLAY) throw new Error('WebKit needs an X display: run the tests under xvfb-run');

@@ -128,7 +128,7 @@ test('the page starts on a key, which is not a demo key, and shows the title on 
   assert.match(prompt, /press a key or click to start/i);
   assert.match(prompt, /demo/i);
 
-  await opened.page.keyboard.press(' ');
+  await opened.page.keyboard.press('Space');
   await waitForState(opened.page, ['running']);
   // The title's first line turns from the background's cyan ramp (0..127)
   // into the red ramp (128..255) once its level passes 256: 2 s in.
@@ -417,7 +417,7 @@ test('a tab in the background pauses: no frames, no music, and no ticks to catch
   const opened = await openPage(browser, server, '?title=0');
   const { page } = opened;
   await waitForState(page, ['start']);
-  await page.keyboard.press(' ');
+  await page.keyboard.press('Space');
   await page.waitForFunction(() => window.taluvern.runs[0].presents >= 20, { timeout: 30000 });
   const clock = () => page.evaluate(() => ({
     hidden: document.hidden,
@@ -432,12 +432,14 @@ test('a tab in the background pauses: no frames, no music, and no ticks to catch
   const other = await browser.newPage();
   await other.bringToFront();
   await page.waitForFunction(() => document.hidden, { timeout: 10000 });
-  // Firefox may still show a frame that was on its way when the tab was hidden.
-  await new Promise((resolve) => setTimeout(resolve, 500));
   const hidden = await clock();
+  // Firefox may still show one frame that was on its way when the tab was hidden.
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const settled = await clock();
+  assert.ok(settled.presents - hidden.presents <= 1, `${settled.presents - hidden.presents} frames after hiding`);
   await new Promise((resolve) => setTimeout(resolve, 3000));
   const stillHidden = await clock();
-  assert.equal(stillHidden.presents, hidden.presents, 'frames went on in the background');
+  assert.equal(stillHidden.presents, settled.presents, 'frames went on in the background');
 
   await page.bringToFront();
   await page.waitForFunction((n) => window.taluvern.runs[0].presents >= n + 10, { timeout: 10000 }, stillHidden.presents);
