@@ -59,13 +59,26 @@ export async function launchWebDriver({ driver, browserBinary, preload }) {
   let driverLog = '';
   child.stderr.on('data', (data) => { driverLog = (driverLog + data).slice(-4000); });
   const exited = new Promise((resolve) => child.on('exit', resolve));
+  // The driver (and its browser) does not outlive a test run that stops early.
+  const stopDriver = () => child.kill();
+  const stopOnSignal = (signal) => {
+    child.kill();
+    process.exit(128 + (signal === 'SIGINT' ? 2 : 15));
+  };
+  process.on('exit', stopDriver);
+  process.on('SIGINT', stopOnSignal);
+  process.on('SIGTERM', stopOnSignal);
   const base = `http://127.0.0.1:${port}`;
 
+  // No command of the tests takes a driver long: a stuck one fails the test.
   async function call(method, path, body) {
     const response = await fetch(base + path, {
       method,
       headers: { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(120000),
+    }).catch((error) => {
+      throw new Error(`WebDriver ${method} ${path}: ${error.message}`);
     });
     const answer = await response.json();
     if (!response.ok) {
@@ -93,7 +106,7 @@ export async function launchWebDriver({ driver, browserBinary, preload }) {
       capabilities: {
         alwaysMatch: {
           'webkitgtk:browserOptions': { binary: browserBinary, args: ['--automation'] },
-          timeouts: { script: 600000, pageLoad: 120000, implicit: 0 },
+          timeouts: { script: 100000, pageLoad: 100000, implicit: 0 },
         },
       },
     });
@@ -290,6 +303,9 @@ export async function launchWebDriver({ driver, browserBinary, preload }) {
       try {
         await command('DELETE', '');
       } finally {
+        process.off('exit', stopDriver);
+        process.off('SIGINT', stopOnSignal);
+        process.off('SIGTERM', stopOnSignal);
         child.kill();
         await exited;
       }
