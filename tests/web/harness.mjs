@@ -6,7 +6,7 @@
 //   webkit              WebKitGTK's MiniBrowser through our WebDriver client
 //                       (webdriver.mjs); it needs an X display (Xvfb).
 import { createServer } from 'node:http';
-import { readFile, mkdtemp, readdir } from 'node:fs/promises';
+import { readFile, mkdtemp, readdir, mkdir, writeFile } from 'node:fs/promises';
 import { execFile } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -43,7 +43,6 @@ export const cannot = {
     deviceScale: 'WebKit\'s WebDriver sets no device scale factor',
     narrowWindow: 'MiniBrowser\'s window is at least 447 CSS pixels wide (its toolbar)',
     touch: 'WebKitGTK\'s WebDriver gives no touch screen: its touch actions arrive as mouse events',
-    download: 'WebKit\'s WebDriver shows the test no downloads: the bytes the page offered are checked instead',
   },
 }[engine];
 
@@ -88,19 +87,20 @@ export async function startServer() {
   return { base, requests, close: () => new Promise((resolve) => server.close(resolve)) };
 }
 
-// Firefox saves downloads here without asking (its download folder is set at start).
-let firefoxDownloads = null;
+// Firefox and MiniBrowser save downloads here without asking (their
+// download folder is set at start).
+let browserDownloads = null;
 
 export async function launchBrowser() {
   if (engine === 'firefox') {
-    firefoxDownloads = await mkdtemp(path.join(tmpdir(), 'taluvern-firefox-downloads-'));
+    browserDownloads = await mkdtemp(path.join(tmpdir(), 'taluvern-firefox-downloads-'));
     const firefox = await puppeteer.launch({
       browser: 'firefox',
       executablePath: process.env.TALUVERN_FIREFOX || '/usr/bin/firefox-esr',
       headless: true,
       extraPrefsFirefox: {
         'browser.download.folderList': 2,
-        'browser.download.dir': firefoxDownloads,
+        'browser.download.dir': browserDownloads,
         'browser.download.useDownloadDir': true,
         'browser.download.always_ask_before_handling_new_types': false,
         'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream',
@@ -119,7 +119,15 @@ export async function launchBrowser() {
   }
   if (engine === 'webkit') {
     if (!process.env.DISPLAY) throw new Error('WebKit needs an X display: run the tests under xvfb-run');
+    // A home of its own, as Chromium's profile folder: its data, and its
+    // downloads in the folder named by the home's user-dirs.dirs.
+    const home = await mkdtemp(path.join(tmpdir(), 'taluvern-webkit-'));
+    browserDownloads = path.join(home, 'downloads');
+    await mkdir(browserDownloads);
+    await mkdir(path.join(home, '.config'));
+    await writeFile(path.join(home, '.config', 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/downloads"\n');
     return launchWebDriver({
+      env: { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config') },
       driver: process.env.TALUVERN_WEBKIT_DRIVER || 'WebKitWebDriver',
       browserBinary: process.env.TALUVERN_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
       preload: (text) => {
@@ -159,11 +167,9 @@ export async function openPage(browser, server, query, viewport = { width: 960, 
   return { page, problems, urls };
 }
 
-// The folder the page's downloads land in, made ready before they start;
-// null where the engine's driver gives the test no downloads (WebKit).
+// The folder the page's downloads land in, made ready before they start.
 export async function downloadFolder(page) {
-  if (engine === 'firefox') return firefoxDownloads;
-  if (cannot.download) return null;
+  if (engine !== 'chromium') return browserDownloads;
   const folder = await mkdtemp(path.join(tmpdir(), 'taluvern-download-'));
   const session = await page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });

@@ -8,7 +8,7 @@ import { readFile, mkdtemp, readdir } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  startServer, launchBrowser, openPage, waitForState, nativeCapture, run, downloadFolder, engine, cannot, cannotShow,
+  startServer, launchBrowser, openPage, waitForState, nativeCapture, run, downloadFolder, cannot, cannotShow,
 } from './harness.mjs';
 
 const expectedScreenshotProgram = process.env.TALUVERN_EXPECTED_SCREENSHOT;
@@ -252,7 +252,7 @@ test('the song\'s end ends a deterministic run at the native capture\'s frame', 
   await opened.page.close();
 });
 
-test('"s" after the title downloads taluvern.tga equal to the native screenshot of that frame', async (t) => {
+test('"s" after the title downloads taluvern.tga equal to the native screenshot of that frame', async () => {
   const hold = 200;
   const opened = await openPage(browser, server, `?fps=70&title=0&hold=${hold}`);
   const downloads = await downloadFolder(opened.page);
@@ -260,19 +260,13 @@ test('"s" after the title downloads taluvern.tga equal to the native screenshot 
     { timeout: 120000, polling: 50 }, hold);
   await opened.page.keyboard.press('s');
   await waitForState(opened.page, ['over'], 30000);
-  let downloaded;
-  if (downloads) {
-    let names = [];
-    for (let tries = 0; tries < 100 && !names.includes('taluvern.tga'); ++tries) {
-      await new Promise((resolve) => setTimeout(resolve, 100));
-      names = await readdir(downloads);
-    }
-    assert.deepEqual(names, ['taluvern.tga']);
-    downloaded = await readFile(path.join(downloads, 'taluvern.tga'));
-  } else {
-    t.diagnostic(`${engine}: ${cannot.download}`);
-    downloaded = Buffer.from(await opened.page.evaluate(() => Array.from(window.taluvern.runs[0].screenshot)));
+  let names = [];
+  for (let tries = 0; tries < 100 && !names.includes('taluvern.tga'); ++tries) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    names = await readdir(downloads);
   }
+  assert.deepEqual(names, ['taluvern.tga']);
+  const downloaded = await readFile(path.join(downloads, 'taluvern.tga'));
 
   const expected = await native(['--fps', '70', '--frames', String(hold), '--no-title']);
   const frame = path.join(expected.dir, 'raw', expected.frameNames[hold - 1]);

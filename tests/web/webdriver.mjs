@@ -16,8 +16,8 @@
 // - 'console' gives console.error calls and 'pageerror' uncaught errors and
 //   rejections, as the watcher saw them; 'request' gives the page's resource
 //   timing entries.  All three are read whenever the test talks to the page.
-// - No device scale factor other than 1, no touch screen (its touch actions
-//   arrive as mouse events, so tap() fails), and no download folder.
+// - No device scale factor other than 1, and no touch screen (its touch
+//   actions arrive as mouse events, so tap() fails).
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -53,9 +53,10 @@ async function freePort() {
 
 // Starts the driver and one session of MiniBrowser.  `preload(text)` is called
 // before each navigation with the script the next page must run first.
-export async function launchWebDriver({ driver, browserBinary, preload }) {
+// `env`: the environment of the driver and its browser.
+export async function launchWebDriver({ driver, browserBinary, preload, env = process.env }) {
   const port = await freePort();
-  const child = spawn(driver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(driver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'], env });
   let driverLog = '';
   child.stderr.on('data', (data) => { driverLog = (driverLog + data).slice(-4000); });
   const exited = new Promise((resolve) => child.on('exit', resolve));
