@@ -9,25 +9,63 @@
 //   title=0    skip the title, as if a key ended it at once (the capture's --no-title)
 //   record=1   deterministic: keep a digest of every present and the music, for tests
 //   sound=0    no Web Audio (silent, as the native program without a sound device)
+// A parameter out of range, malformed or given twice is ignored (its default
+// holds) and said at the top of the console panel.
 'use strict';
 
 (function () {
   const width = 320;
   const height = 200;
 
-  const params = new URLSearchParams(window.location.search);
-  function intParam(name, fallback) {
-    const text = params.get(name);
-    if (text === null || !/^\d+$/.test(text)) return fallback;
-    return Number(text);
+  // Each parameter: a whole number in its range, given once.  Anything
+  // else is ignored (the default holds) and said in the console panel.
+  const parameterRanges = {
+    fps: [1, 1000, 'real time'],
+    frames: [1, 1000000000, 'no limit'],
+    hold: [1, 1000000000, 'no hold'],
+    title: [0, 1, '1'],
+    record: [0, 1, '0'],
+    sound: [0, 1, '1'],
+  };
+  const parameterNotes = [];
+  function readParameters(search) {
+    const given = new Map();
+    for (const [name, value] of new URLSearchParams(search)) {
+      if (!given.has(name)) given.set(name, []);
+      given.get(name).push(value);
+    }
+    const values = {};
+    for (const [name, texts] of given) {
+      const shown = (text) => JSON.stringify(text.length > 24 ? text.slice(0, 24) + '...' : text);
+      const range = parameterRanges[name];
+      if (!range) {
+        parameterNotes.push(`Unknown page parameter ${shown(name)} ignored.`);
+        continue;
+      }
+      const [low, high, fallback] = range;
+      if (texts.length > 1) {
+        parameterNotes.push(`Page parameter ${name} given ${texts.length} times: ignored, ${name} is ${fallback}.`);
+        continue;
+      }
+      const text = texts[0];
+      const number = /^\d{1,10}$/.test(text) ? Number(text) : NaN;
+      if (!(number >= low && number <= high)) {
+        parameterNotes.push(`Page parameter ${name}=${shown(text).slice(1, -1)} ignored (a whole number from ${low} ` +
+                            `to ${high} is needed): ${name} is ${fallback}.`);
+        continue;
+      }
+      values[name] = number;
+    }
+    return values;
   }
+  const given = readParameters(window.location.search);
   const options = {
-    fps: Math.min(intParam('fps', 0), 1000),
-    frames: intParam('frames', -1),
-    hold: intParam('hold', -1),
-    title: intParam('title', 1) !== 0,
-    record: intParam('record', 0) !== 0,
-    sound: intParam('sound', 1) !== 0,
+    fps: given.fps ?? 0,
+    frames: given.frames ?? -1,
+    hold: given.hold ?? -1,
+    title: (given.title ?? 1) !== 0,
+    record: (given.record ?? 0) !== 0,
+    sound: (given.sound ?? 1) !== 0,
   };
   const deterministic = options.fps > 0;
 
@@ -39,6 +77,7 @@
     startNote: document.getElementById('start-note'),
     startPrompt: document.getElementById('start-prompt'),
     again: document.getElementById('again'),
+    controls: document.getElementById('controls'),
     fullscreen: document.getElementById('fullscreen'),
   };
 
@@ -48,6 +87,7 @@
     options: options,
     runs: [],          // one entry per run; see newRun()
     errors: [],
+    parameterNotes: parameterNotes,  // the page parameters it ignored, as said in the console panel
     gestureMs: null,
     layout: null,
   };
@@ -160,9 +200,14 @@
   }
   window.addEventListener('resize', placeScreen);
 
+  // A touch screen without a keyboard: taps start the demo and end it.
+  const touchOnly = typeof window.matchMedia === 'function' &&
+    window.matchMedia('(hover: none) and (pointer: coarse)').matches;
+
   // ---- Keys: what a PC keyboard gave as characters.  The start gesture and
   // keys outside a run are not demo keys.
   const keys = [];
+  const tapKey = 27;
   const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock',
                                 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Dead', 'Process', 'Unidentified']);
   function keyCharacter(event) {
@@ -374,7 +419,7 @@
     record.state = 'running';
     element.start.hidden = true;
     element.again.hidden = true;
-    element.console.textContent = '';
+    element.console.textContent = parameterNotes.map(function (note) { return note + '\n'; }).join('');
     element.console.hidden = false;
     resumedMs = performance.now();
     const run = currentRun();
@@ -419,6 +464,15 @@
     }
   });
   element.start.addEventListener('click', gesture);
+  // A tap on the picture during a run is a key (Escape: no screenshot), the
+  // only way to end the demo on a screen without a keyboard.
+  element.stage.addEventListener('pointerdown', function (event) {
+    if (record.state !== 'running' || element.controls.contains(event.target)) return;
+    if (event.pointerType === 'mouse' && !touchOnly) return;
+    event.preventDefault();
+    keys.push(tapKey);
+    currentRun().keys.push(tapKey);
+  });
   element.again.addEventListener('click', function () { gesture(); });
 
   const fullscreenAvailable = typeof element.stage.requestFullscreen === 'function';
@@ -440,12 +494,14 @@
     unsupported('This browser cannot run the demo: it has no WebAssembly (or it is turned off).');
     return;
   }
+  const endWord = touchOnly ? 'a tap' : 'a key';
+  const notes = parameterNotes.slice();
   if (!audioAvailable) {
-    element.startNote.textContent =
-      'This browser has no Web Audio: the demo runs without music, and only a key ends it.';
+    notes.push('This browser has no Web Audio: the demo runs without music, and only ' + endWord + ' ends it.');
   } else if (!options.sound) {
-    element.startNote.textContent = 'Sound is off: only a key ends the demo.';
+    notes.push('Sound is off: only ' + endWord + ' ends the demo.');
   }
+  element.startNote.textContent = notes.join(' ');
 
   window.Module = {
     page: page,
@@ -457,7 +513,7 @@
         return;
       }
       record.state = 'start';
-      element.startPrompt.textContent = 'Press a key or click to start';
+      element.startPrompt.textContent = touchOnly ? 'Tap to start' : 'Press a key or click to start';
     },
     onAbort: function (what) {
       reportError('abort: ' + what);

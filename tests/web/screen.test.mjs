@@ -1,0 +1,345 @@
+// The page as a person sees it: which element is on top over the picture's
+// area before, during and after a run, at a desktop and a phone size; the
+// console's lines and "Play again" after the run; a touch screen's taps; the
+// pixels of a held frame in a screenshot; loading and its failure; bad page
+// parameters.
+//
+// Only page.evaluate, page.waitForFunction, page.keyboard.press,
+// page.mouse.click, page.screenshot, page.setViewport and
+// page.touchscreen.tap are used on a page, so that every engine's driver
+// can run this file.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createServer, request as httpRequest } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { inflateSync } from 'node:zlib';
+import path from 'node:path';
+import {
+  startServer, launchBrowser, openPage, waitForState, nativeCapture,
+} from './harness.mjs';
+
+let server;
+let browser;
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+const sizes = [
+  { name: 'desktop', viewport: { width: 1280, height: 800 } },
+  { name: 'phone', viewport: { width: 390, height: 844 } },
+];
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The element on top at a 9x9 grid of points spread over the picture's area
+// (CSS pixels, 2 px inside its edges), named by the page part it belongs to.
+async function onTopOverPicture(page) {
+  return page.evaluate(() => {
+    const layout = window.taluvern.layout;
+    const ratio = window.devicePixelRatio || 1;
+    const left = layout.x / ratio;
+    const top = layout.y / ratio;
+    const width = layout.width / ratio;
+    const height = layout.height / ratio;
+    const controls = document.getElementById('controls').getBoundingClientRect();
+    const points = [];
+    for (let row = 0; row < 9; ++row) {
+      for (let column = 0; column < 9; ++column) {
+        const x = left + 2 + (width - 4) * column / 8;
+        const y = top + 2 + (height - 4) * row / 8;
+        const element = document.elementFromPoint(x, y);
+        const part = element && element.closest('#start, #screen, #console, #controls, #stage');
+        const inControls = x >= controls.left && x <= controls.right && y >= controls.top && y <= controls.bottom;
+        points.push({ x: Math.round(x), y: Math.round(y), part: part ? part.id : String(element), inControls });
+      }
+    }
+    return { points, controls: [controls.left, controls.top, controls.width, controls.height], area: [left, top, width, height] };
+  });
+}
+
+// What did not show `part` (outside the small buttons where `controls` is allowed).
+function notOnTop(seen, part) {
+  return seen.points.filter((point) => point.part !== part && !(point.inControls && point.part === 'controls'))
+    .map((point) => `${point.x},${point.y}: ${point.part}`);
+}
+
+// The console panel's lines of text (their middle points) and "Play again",
+// with what is on top at each.
+async function consoleAndAgainOnTop(page) {
+  return page.evaluate(() => {
+    const panel = document.getElementById('console');
+    const lines = [];
+    const walker = document.createTreeWalker(panel, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      for (const rect of range.getClientRects()) {
+        if (rect.width < 1 || rect.height < 1) continue;
+        const x = rect.left + Math.min(rect.width / 2, 20);
+        const y = rect.top + rect.height / 2;
+        if (x < 0 || y < 0 || x >= window.innerWidth || y >= window.innerHeight) continue;
+        const element = document.elementFromPoint(x, y);
+        const part = element && element.closest('#start, #screen, #console, #controls, #stage');
+        lines.push({ x: Math.round(x), y: Math.round(y), part: part ? part.id : String(element) });
+      }
+    }
+    const again = document.getElementById('again').getBoundingClientRect();
+    const x = again.left + again.width / 2;
+    const y = again.top + again.height / 2;
+    const element = document.elementFromPoint(x, y);
+    return { lines, again: { x, y, width: again.width, id: element ? element.id : null } };
+  });
+}
+
+for (const { name, viewport } of sizes) {
+  test(`${name} ${viewport.width}x${viewport.height}: the start screen, then only the picture, then the console and "Play again" on top`, async () => {
+    const opened = await openPage(browser, server, '?title=0', viewport);
+    const { page } = opened;
+    await waitForState(page, ['start']);
+
+    // Before: the start screen over the whole area, its prompt readable.
+    const beforeRun = await onTopOverPicture(page);
+    assert.deepEqual(beforeRun.points.filter((point) => point.part !== 'start' && !point.inControls)
+      .map((point) => `${point.x},${point.y}: ${point.part}`), [], 'the start screen is not on top before the run');
+
+    // During: the canvas everywhere but the small buttons in their corner.
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents >= 10,
+      { timeout: 30000, polling: 50 });
+    const during = await onTopOverPicture(page);
+    assert.deepEqual(notOnTop(during, 'screen'), [], 'something covers the picture during the run');
+    const [controlsLeft, controlsTop, controlsWidth, controlsHeight] = during.controls;
+    const [areaLeft, areaTop, areaWidth, areaHeight] = during.area;
+    assert.ok(controlsWidth * controlsHeight < 0.1 * areaWidth * areaHeight,
+      `the buttons cover ${controlsWidth}x${controlsHeight} of a ${areaWidth}x${areaHeight} picture`);
+    assert.ok(controlsLeft + controlsWidth > viewport.width - 40 && controlsTop + controlsHeight > viewport.height - 40,
+      'the buttons are not in the bottom right corner');
+    assert.ok(during.points.filter((point) => point.part === 'screen').length > 70, 'the canvas is hardly on top');
+
+    // After: the console's lines and "Play again" on top and usable.
+    await page.keyboard.press('x');
+    await waitForState(page, ['over'], 30000);
+    const afterRun = await consoleAndAgainOnTop(page);
+    assert.ok(afterRun.lines.length >= 10, `only ${afterRun.lines.length} console lines on screen`);
+    assert.deepEqual(afterRun.lines.filter((line) => line.part !== 'console').map((line) => `${line.x},${line.y}: ${line.part}`),
+      [], 'console lines are covered after the run');
+    assert.equal(afterRun.again.id, 'again', '"Play again" is covered after the run');
+    const atRest = await onTopOverPicture(page);
+    assert.deepEqual(atRest.points.filter((point) => point.part === 'start'), [], 'the start screen came back');
+
+    await page.mouse.click(afterRun.again.x, afterRun.again.y);
+    await page.waitForFunction(() => window.taluvern.runs.length === 2 && window.taluvern.runs[1].presents >= 5,
+      { timeout: 30000, polling: 50 });
+    const again = await onTopOverPicture(page);
+    assert.deepEqual(notOnTop(again, 'screen'), [], 'something covers the picture in the second run');
+    await page.keyboard.press('Escape');
+    await waitForState(page, ['over'], 30000);
+    assert.deepEqual(opened.problems, []);
+  });
+}
+
+// An engine whose driver cannot emulate a touch screen skips this test
+// (TALUVERN_SKIP_TOUCH=1).
+test('a touch screen: "Tap to start", and a tap on the picture ends the run as a key does',
+  { skip: process.env.TALUVERN_SKIP_TOUCH === '1' && 'this engine\'s driver has no touch screen' }, async () => {
+    const viewport = { width: 390, height: 844, hasTouch: true, isMobile: true };
+    const opened = await openPage(browser, server, '', viewport);
+    const { page } = opened;
+    await waitForState(page, ['start']);
+    const start = await page.evaluate(() => ({
+      touch: window.matchMedia('(hover: none) and (pointer: coarse)').matches,
+      prompt: document.getElementById('start-prompt').textContent,
+    }));
+    assert.ok(start.touch, 'the emulated touch screen is not seen as one');
+    assert.equal(start.prompt, 'Tap to start');
+    await page.touchscreen.tap(195, 422);
+    await page.waitForFunction(() => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents >= 10,
+      { timeout: 30000, polling: 50 });
+    assert.deepEqual(await page.evaluate(() => window.taluvern.runs[0].keys), [], 'the starting tap reached the demo');
+    // As any key: one tap ends the title and the animation.
+    await page.touchscreen.tap(100, 400);
+    await waitForState(page, ['over'], 30000);
+    const end = await page.evaluate(() => ({
+      console: window.taluvern.runs[0].console,
+      keys: window.taluvern.runs[0].keys,
+    }));
+    assert.equal(end.console[2], 'Demo animation is over\n');
+    assert.deepEqual(end.keys, [27]);
+    assert.deepEqual(opened.problems, []);
+  });
+
+// ---- The page's own pixels.
+
+// RGBA of a PNG (8 bits per channel, RGB or RGBA, not interlaced).
+function decodePng(bytes) {
+  assert.equal(bytes.toString('latin1', 1, 4), 'PNG');
+  let at = 8;
+  let header = null;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colour: body[9], interlace: body[12] };
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  assert.ok(header && header.depth === 8 && (header.colour === 2 || header.colour === 6) && header.interlace === 0,
+    `PNG kind ${JSON.stringify(header)}`);
+  const channels = header.colour === 6 ? 4 : 3;
+  const stride = header.width * channels;
+  const raw = inflateSync(Buffer.concat(data));
+  const rows = Buffer.alloc(stride * header.height);
+  for (let y = 0; y < header.height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = rows.subarray(y * stride, (y + 1) * stride);
+    const up = y > 0 ? rows.subarray((y - 1) * stride, y * stride) : Buffer.alloc(stride);
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? out[i - channels] : 0;
+      const b = up[i];
+      const c = i >= channels ? up[i - channels] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = a;
+      else if (filter === 2) predictor = b;
+      else if (filter === 3) predictor = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - b);
+        const pc = Math.abs(p - c);
+        predictor = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+      }
+      out[i] = (line[i] + predictor) & 255;
+    }
+  }
+  const rgba = Buffer.alloc(header.width * header.height * 4);
+  for (let i = 0; i < header.width * header.height; ++i) {
+    rgba[4 * i] = rows[channels * i];
+    rgba[4 * i + 1] = rows[channels * i + 1];
+    rgba[4 * i + 2] = rows[channels * i + 2];
+    rgba[4 * i + 3] = channels === 4 ? rows[channels * i + 3] : 255;
+  }
+  return { width: header.width, height: header.height, rgba };
+}
+
+// The picture a person should see: the 320x200 frame through the palette,
+// enlarged by whole pixels (each axis by its own factor), then stepped down
+// to the area's size by bilinear filtering (pixel centres at half pixels,
+// edges clamped).
+function expectedOnScreen(frame, palette, layout) {
+  const widen = (v) => ((v & 63) << 2) | ((v & 63) >> 4);
+  const big = { width: layout.enlargedWidth, height: layout.enlargedHeight };
+  const factorX = big.width / 320;
+  const factorY = big.height / 200;
+  const colour = (bx, by, channel) => {
+    const index = frame[Math.floor(by / factorY) * 320 + Math.floor(bx / factorX)];
+    return widen(palette[3 * index + channel]);
+  };
+  const out = new Float32Array(layout.width * layout.height * 3);
+  const scaleX = big.width / layout.width;
+  const scaleY = big.height / layout.height;
+  for (let y = 0; y < layout.height; ++y) {
+    const sy = Math.min(Math.max((y + 0.5) * scaleY - 0.5, 0), big.height - 1);
+    const y0 = Math.floor(sy);
+    const y1 = Math.min(y0 + 1, big.height - 1);
+    const fy = sy - y0;
+    for (let x = 0; x < layout.width; ++x) {
+      const sx = Math.min(Math.max((x + 0.5) * scaleX - 0.5, 0), big.width - 1);
+      const x0 = Math.floor(sx);
+      const x1 = Math.min(x0 + 1, big.width - 1);
+      const fx = sx - x0;
+      for (let channel = 0; channel < 3; ++channel) {
+        const top = colour(x0, y0, channel) * (1 - fx) + colour(x1, y0, channel) * fx;
+        const bottom = colour(x0, y1, channel) * (1 - fx) + colour(x1, y1, channel) * fx;
+        out[3 * (y * layout.width + x) + channel] = top * (1 - fy) + bottom * fy;
+      }
+    }
+  }
+  return out;
+}
+
+// Tolerance of the comparison: the browser's own bilinear filter rounds
+// and weighs in its own fixed point, so a channel may be off by a few
+// levels; a covered or wrong picture is off by far more.
+const pixelTolerance = { meanLevels: 1.5, largeLevels: 12, largeShare: 0.002 };
+
+for (const { name, viewport } of sizes) {
+  test(`${name} ${viewport.width}x${viewport.height}: a screenshot of a held frame shows the native frame enlarged, black around it`, async (t) => {
+    const hold = 200;
+    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${hold}`, viewport);
+    const { page } = opened;
+    await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
+      { timeout: 120000, polling: 50 }, hold);
+    // Two animation frames: the held present is drawn.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const shot = decodePng(await page.screenshot());
+    const seen = await page.evaluate(() => {
+      const controls = document.getElementById('controls').getBoundingClientRect();
+      return {
+        layout: window.taluvern.layout,
+        ratio: window.devicePixelRatio,
+        controls: [controls.left, controls.top, controls.right, controls.bottom],
+      };
+    });
+    await page.keyboard.press('Escape');
+    await waitForState(page, ['over'], 30000);
+    assert.equal(seen.ratio, 1);
+    assert.deepEqual([shot.width, shot.height], [viewport.width, viewport.height]);
+
+    const native = await nativeCapture(['--fps', '70', '--frames', String(hold), '--no-title']);
+    const frame = await readFile(path.join(native.dir, 'raw', native.frameNames[hold - 1]));
+    const palette = await readFile(path.join(native.dir, 'raw', 'palette.raw'));
+    const { layout } = seen;
+    const expected = expectedOnScreen(frame, palette, layout);
+    const [cl, ct, cr, cb] = seen.controls;
+    const inControls = (x, y) => x >= cl - 1 && x <= cr + 1 && y >= ct - 1 && y <= cb + 1;
+
+    let sum = 0;
+    let count = 0;
+    let large = 0;
+    let worst = null;
+    for (let y = 0; y < layout.height; ++y) {
+      for (let x = 0; x < layout.width; ++x) {
+        const sx = layout.x + x;
+        const sy = layout.y + y;
+        if (inControls(sx, sy)) continue;
+        for (let channel = 0; channel < 3; ++channel) {
+          const difference = Math.abs(shot.rgba[4 * (sy * shot.width + sx) + channel] - expected[3 * (y * layout.width + x) + channel]);
+          sum += difference;
+          count += 1;
+          if (difference > pixelTolerance.largeLevels) {
+            large += 1;
+            worst ??= { x: sx, y: sy, channel, difference };
+          }
+        }
+      }
+    }
+    const mean = sum / count;
+    t.diagnostic(`mean difference ${mean.toFixed(3)} levels; ${large} of ${count} channels off by more than ${pixelTolerance.largeLevels}`);
+    assert.ok(mean <= pixelTolerance.meanLevels, `mean difference ${mean.toFixed(2)} levels over the picture`);
+    assert.ok(large <= pixelTolerance.largeShare * count,
+      `${large} of ${count} channels differ by more than ${pixelTolerance.largeLevels}, first ${JSON.stringify(worst)}`);
+
+    // Black around the area (the small buttons aside).
+    let lit = 0;
+    for (let y = 0; y < shot.height; ++y) {
+      for (let x = 0; x < shot.width; ++x) {
+        const inside = x >= layout.x && x < layout.x + layout.width && y >= layout.y && y < layout.y + layout.height;
+        if (inside || inControls(x, y)) continue;
+        const i = 4 * (y * shot.width + x);
+        if (shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2] > 0) lit += 1;
+      }
+    }
+    assert.equal(lit, 0, 'pixels outside the picture\'s area are not black');
+    assert.deepEqual(opened.problems, []);
+  });
+}
