@@ -343,3 +343,165 @@ for (const { name, viewport } of sizes) {
     assert.deepEqual(opened.problems, []);
   });
 }
+
+// ---- Loading.
+
+// A server in front of the page's that can fail a file once or hold it
+// halfway until released; `base` and `requests` as the page's server's.
+async function startFaultyServer(behaviour) {
+  const requests = [];
+  const released = {};
+  const proxy = createServer((incoming, outgoing) => {
+    const name = new URL(incoming.url, 'http://127.0.0.1').pathname.split('/').pop();
+    requests.push(name);
+    const rule = behaviour[name];
+    if (rule === 'fail once') {
+      delete behaviour[name];
+      outgoing.writeHead(503, { 'Content-Type': 'text/plain' }).end('busy');
+      return;
+    }
+    const upstream = httpRequest(new URL(server.base).origin + incoming.url, (answer) => {
+      const chunks = [];
+      answer.on('data', (chunk) => chunks.push(chunk));
+      answer.on('end', () => {
+        const body = Buffer.concat(chunks);
+        outgoing.writeHead(answer.statusCode, { ...answer.headers, 'content-length': body.length });
+        if (rule !== 'hold halfway') {
+          outgoing.end(body);
+          return;
+        }
+        const half = body.length >> 1;
+        outgoing.write(body.subarray(0, half));
+        released[name] = () => outgoing.end(body.subarray(half));
+      });
+    });
+    upstream.end();
+  });
+  await new Promise((resolve) => proxy.listen(0, '127.0.0.1', resolve));
+  return {
+    base: `http://127.0.0.1:${proxy.address().port}${new URL(server.base).pathname}`,
+    requests,
+    release: (name) => released[name](),
+    isHeld: (name) => typeof released[name] === 'function',
+    close: () => { proxy.closeAllConnections(); return new Promise((resolve) => proxy.close(resolve)); },
+  };
+}
+
+test('while the files load the start screen says how much has arrived', async () => {
+  const faulty = await startFaultyServer({ 'taluvern.wasm': 'hold halfway' });
+  try {
+    const opened = await openPage(browser, faulty, '', sizes[0].viewport);
+    const { page } = opened;
+    for (let tries = 0; tries < 200 && !faulty.isHeld('taluvern.wasm'); ++tries) await sleep(50);
+    assert.ok(faulty.isHeld('taluvern.wasm'));
+    await page.waitForFunction(() => window.taluvern.loading.arrivedBytes > 800000, { timeout: 10000, polling: 50 });
+    const shown = await page.evaluate(() => {
+      const prompt = document.getElementById('start-prompt');
+      const box = prompt.getBoundingClientRect();
+      return {
+        state: window.taluvern.state,
+        text: prompt.textContent,
+        loading: window.taluvern.loading,
+        onTop: document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2)?.id,
+      };
+    });
+    assert.equal(shown.state, 'loading');
+    assert.match(shown.text, /^Loading\u2026 (0\.9|1\.0) of 1\.8 MB$/);
+    assert.ok(shown.loading.totalBytes > 1700000 && shown.loading.totalBytes < 1900000, `${shown.loading.totalBytes} bytes in all`);
+    assert.equal(shown.onTop, 'start-prompt');
+    faulty.release('taluvern.wasm');
+    await waitForState(page, ['start'], 30000);
+    assert.deepEqual(opened.problems, []);
+  } finally {
+    await faulty.close();
+  }
+});
+
+test('a file that fails to load: the start screen says so, and "Try again" loads it and the demo runs', async () => {
+  const faulty = await startFaultyServer({ 'taluvern.wasm': 'fail once' });
+  try {
+    const opened = await openPage(browser, faulty, '', sizes[1].viewport);
+    const { page } = opened;
+    await waitForState(page, ['failed'], 30000);
+    const failed = await page.evaluate(() => {
+      const retry = document.getElementById('retry').getBoundingClientRect();
+      const x = retry.left + retry.width / 2;
+      const y = retry.top + retry.height / 2;
+      return {
+        text: document.getElementById('start-prompt').textContent,
+        retry: { x, y, onTop: document.elementFromPoint(x, y)?.id, label: document.getElementById('retry').textContent },
+      };
+    });
+    assert.match(failed.text, /could not be loaded: taluvern\.wasm: the server answered 503.*try again/i);
+    assert.equal(failed.retry.onTop, 'retry');
+    assert.equal(failed.retry.label, 'Try again');
+    await page.mouse.click(failed.retry.x, failed.retry.y);
+    await waitForState(page, ['start'], 30000);
+    // The file that had arrived is not fetched again.
+    assert.deepEqual(faulty.requests.filter((name) => name.startsWith('taluvern.')).sort(),
+      ['taluvern.js', 'taluvern.wasm', 'taluvern.wasm']);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.taluvern.runs[0].presents >= 10, { timeout: 30000, polling: 50 });
+    await page.keyboard.press('Escape');
+    await waitForState(page, ['over'], 30000);
+    assert.deepEqual(await page.evaluate(() => window.taluvern.errors), []);
+    // The failed answer is the only problem the browser reported.
+    assert.ok(opened.problems.every((problem) => /503/.test(problem)), opened.problems.join('\n'));
+  } finally {
+    await faulty.close();
+  }
+});
+
+// ---- Bad page parameters: each is ignored with a line in the console
+// panel saying so, its default holds, and the run goes on to its end.
+const parameterCases = [
+  { query: '?fps=abc&frames=30&title=0', said: ['fps=abc'], realTime: true },
+  { query: '?fps=70&frames=-5&title=0', said: ['frames=-5'], unlimited: true },
+  { query: '?fps=70&frames=30&hold=99999999999&title=0', said: ['hold=99999999999'], presents: 30 },
+  { query: '?fps=70&fps=24&frames=30&title=0', said: ['fps given 2 times'], realTime: true },
+  { query: '?fps=5000&frames=30&title=0', said: ['fps=5000'], realTime: true },
+  { query: '?fps=70&frames=1e3&title=0&record=yes', said: ['frames=1e3', 'record=yes'], unlimited: true },
+  { query: '?fps=70&frames=30&title=0&hold=', said: ['hold='], presents: 30 },
+  { query: '?fps=70&frames=30&title=0&colour=1', said: ['Unknown page parameter "colour"'], presents: 30 },
+  // "+" is a space in a query.
+  { query: '?fps=+70&frames=0030&title=0', said: ['fps= 70'], realTime: true },
+];
+
+for (const { query, said, realTime, unlimited, presents } of parameterCases) {
+  test(`page parameters ${query}: ${said.join(', ')} ignored, said in the console panel, the default used`, async () => {
+    const opened = await openPage(browser, server, query, sizes[0].viewport);
+    const { page } = opened;
+    if (realTime) {
+      // The default: real time, started by a gesture, ended by a key.
+      await waitForState(page, ['start']);
+      const note = await page.evaluate(() => document.getElementById('start-note').textContent);
+      for (const text of said) assert.ok(note.includes(text), `the start screen does not say ${text}: ${note}`);
+      await page.keyboard.press('Space');
+    }
+    if (realTime || unlimited) {
+      await page.waitForFunction(() => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents >= 40,
+        { timeout: 30000, polling: 50 });
+      await page.keyboard.press('Escape');
+    }
+    await waitForState(page, ['over'], 60000);
+    const seen = await page.evaluate(() => ({
+      options: window.taluvern.options,
+      presents: window.taluvern.runs[0].presents,
+      panel: document.getElementById('console').textContent,
+      panelShown: !document.getElementById('console').hidden,
+      errors: window.taluvern.errors,
+    }));
+    assert.ok(seen.panelShown);
+    const lines = seen.panel.split('\n');
+    for (const text of said) {
+      const line = lines.findIndex((candidate) => candidate.includes(text) && /ignored/.test(candidate));
+      assert.ok(line >= 0 && line < said.length + 1, `the console panel does not say ${text} was ignored first:\n${seen.panel}`);
+    }
+    assert.match(seen.panel, /talu\.vern@example\.org$/, 'the credits are not shown after the notes');
+    if (realTime) assert.equal(seen.options.fps, 0);
+    if (unlimited) assert.ok(seen.presents >= 40 && seen.options.frames === -1, `${seen.presents} presents`);
+    if (presents !== undefined) assert.equal(seen.presents, presents);
+    assert.deepEqual(seen.errors, []);
+    assert.deepEqual(opened.problems, []);
+  });
+}

@@ -78,12 +78,13 @@
     startPrompt: document.getElementById('start-prompt'),
     again: document.getElementById('again'),
     controls: document.getElementById('controls'),
+    retry: document.getElementById('retry'),
     fullscreen: document.getElementById('fullscreen'),
   };
 
   // What the page has seen, for tests and the curious (window.taluvern).
   const record = {
-    state: 'loading',  // loading, start, running, over, stopped, unsupported
+    state: 'loading',  // loading, failed (a file did not load), start, running, over, stopped, unsupported
     options: options,
     runs: [],          // one entry per run; see newRun()
     errors: [],
@@ -520,8 +521,98 @@
       unsupported('The demo stopped with an error: ' + what);
     },
   };
-  const script = document.createElement('script');
-  script.src = 'taluvern.js';
-  script.onerror = function () { unsupported('The demo could not be loaded.'); };
-  document.body.appendChild(script);
+
+  // The program's files, fetched here so that the start screen can say how
+  // much has arrived; a failed file is fetched again on "Try again".
+  const loading = { files: { 'taluvern.js': null, 'taluvern.wasm': null }, arrived: {}, sizes: {} };
+  record.loading = { arrivedBytes: 0, totalBytes: 0, failures: [] };
+  const megabytes = (bytes) => (bytes / 1e6).toFixed(1);
+
+  function showProgress() {
+    let arrived = 0;
+    let total = 0;
+    let totalKnown = true;
+    for (const name in loading.files) {
+      arrived += loading.arrived[name] || 0;
+      if (loading.sizes[name]) total += loading.sizes[name];
+      else totalKnown = false;
+    }
+    record.loading.arrivedBytes = arrived;
+    record.loading.totalBytes = totalKnown ? total : 0;
+    element.startPrompt.textContent = totalKnown && total > 0
+      ? `Loading\u2026 ${megabytes(arrived)} of ${megabytes(total)} MB`
+      : `Loading\u2026 ${megabytes(arrived)} MB`;
+  }
+
+  async function fetchFile(name) {
+    loading.arrived[name] = 0;
+    const response = await fetch(name);
+    if (!response.ok) throw new Error(`${name}: the server answered ${response.status} ${response.statusText}`.trim());
+    const size = Number(response.headers.get('Content-Length'));
+    if (size > 0) loading.sizes[name] = size;
+    if (!response.body || typeof response.body.getReader !== 'function') {
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      loading.arrived[name] = bytes.length;
+      showProgress();
+      return bytes;
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      length += value.length;
+      loading.arrived[name] = length;
+      showProgress();
+    }
+    const bytes = new Uint8Array(length);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  function loadFailed(errors) {
+    record.state = 'failed';
+    record.loading.failures.push(errors.join('; '));
+    element.startPrompt.textContent = 'The demo could not be loaded: ' + errors.join('; ') +
+      '. Check the connection and try again.';
+    element.retry.hidden = false;
+    element.start.style.cursor = 'default';
+  }
+
+  async function load() {
+    record.state = 'loading';
+    element.retry.hidden = true;
+    element.start.style.cursor = '';
+    showProgress();
+    const names = Object.keys(loading.files).filter(function (name) { return loading.files[name] === null; });
+    const results = await Promise.allSettled(names.map(fetchFile));
+    const errors = [];
+    results.forEach(function (result, i) {
+      if (result.status === 'fulfilled') loading.files[names[i]] = result.value;
+      else errors.push(result.reason instanceof TypeError
+        ? names[i] + ': no answer from the server (' + result.reason.message + ')'
+        : String(result.reason.message || result.reason));
+    });
+    if (errors.length > 0) {
+      loadFailed(errors);
+      return;
+    }
+    Module.wasmBinary = loading.files['taluvern.wasm'].buffer;
+    const script = document.createElement('script');
+    script.textContent = new TextDecoder().decode(loading.files['taluvern.js']);
+    loading.files['taluvern.js'] = true;  // run once; the text is no longer needed
+    document.body.appendChild(script);
+  }
+
+  element.retry.addEventListener('click', function (event) {
+    event.stopPropagation();
+    if (record.state === 'failed') load();
+  });
+  load();
 })();
