@@ -1,11 +1,23 @@
 // The web page's numbers in headless Chromium: what it downloads, the time
-// from the start gesture to the first title frame, and frames per second and
-// main-thread time per frame over 20 s of animation.
+// from the start gesture to the first title frame, and over 20 s of
+// animation at 960x720, for each renderer (WebGL and the 2D canvas): frames
+// per second, the demo's main-thread time per frame and where it goes, the
+// picture's drawing, and how busy Chromium's main thread is.  With
+// TALUVERN_CAPTURE set, the native capture's cost of the same frames and
+// music for comparison.
+// Goals: the demo's time per frame at most 3 times the native cost, the
+// main thread busy at most 25 % of the time.
 //
-//   TALUVERN_SITE_DIR=build-web/site node bench/web_page.mjs
+//   TALUVERN_SITE_DIR=build-web/site [TALUVERN_CAPTURE=.../taluvern-capture] node bench/web_page.mjs
+//
+// Headless Chromium has no graphics card: its WebGL runs in software
+// (SwiftShader) in the GPU process, off the page's main thread.
 //
 // Needs the Node.js packages of tests/web (npm ci there).
-import { startServer, launchBrowser, waitForState } from '../tests/web/harness.mjs';
+import { mkdtemp } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { startServer, launchBrowser, waitForState, run } from '../tests/web/harness.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => {
@@ -16,6 +28,24 @@ const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 };
+
+// The native program's cost of a frame and its music: the capture of the
+// whole song at 70 frames a second with its music only, per frame.
+let nativeMsPerFrame = null;
+if (process.env.TALUVERN_CAPTURE) {
+  const dir = await mkdtemp(path.join(tmpdir(), 'taluvern-bench-'));
+  const times = [];
+  let frames = 0;
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    const started = performance.now();
+    const { stderr } = await run(process.env.TALUVERN_CAPTURE, ['--fps', '70', '--wav', path.join(dir, 'music.wav')]);
+    times.push(performance.now() - started);
+    frames = Number(/(\d+) frames at 70 per second/.exec(stderr)[1]);
+  }
+  nativeMsPerFrame = median(times) / frames;
+  console.log(`native capture, whole song with music, ${frames} frames: median ${median(times).toFixed(0)} ms, ` +
+              `${nativeMsPerFrame.toFixed(3)} ms per frame`);
+}
 
 const server = await startServer();
 const browser = await launchBrowser();
@@ -44,40 +74,68 @@ try {
               `(${startTimes.map((ms) => ms.toFixed(0)).join(', ')})`);
 
   // 20 s of animation in real time (the title skipped), after 2 s to settle.
-  const page = await browser.newPage();
-  await page.setViewport({ width: 960, height: 720 });
-  await page.goto(server.base + '?title=0', { waitUntil: 'load' });
-  await waitForState(page, ['start']);
-  await page.keyboard.press('Space');
-  await sleep(2000);
-  const before = await page.metrics();
-  const from = await page.evaluate(() => {
+  const costsOf = () => {
     const run = window.taluvern.runs[0];
-    return { presents: run.presents, work: run.workMs.length, draw: run.drawMs.length };
-  });
-  await sleep(20000);
-  const after = await page.metrics();
-  const seen = await page.evaluate((start) => {
-    const run = window.taluvern.runs[0];
-    const times = run.presentMs.slice(start.presents);
+    const at = typeof Module._web_frame_costs === 'function' ? Module._web_frame_costs() >> 3 : null;
+    const costs = at === null ? null : Array.from(Module.HEAPF64.subarray(at, at + 4));
     return {
-      state: window.taluvern.state,
-      presents: run.presents - start.presents,
-      seconds: (times[times.length - 1] - times[0]) / 1000,
-      work: run.workMs.slice(start.work),
-      draw: run.drawMs.slice(start.draw),
+      presents: run.presents,
+      work: run.workMs.length,
+      draw: run.drawMs.length,
+      asyncify: run.asyncify ? { ...run.asyncify } : null,
+      costs,
     };
-  }, from);
-  const busySeconds = after.TaskDuration - before.TaskDuration;
-  console.log(`animation, 20 s in real time (${seen.state}):`);
-  console.log(`  ${seen.presents} frames, ${(seen.presents / seen.seconds).toFixed(1)} frames per second`);
-  console.log(`  demo per frame (wasm, between yields): median ${median(seen.work).toFixed(2)} ms, ` +
-              `95th percentile ${percentile(seen.work, 0.95).toFixed(2)} ms`);
-  console.log(`  picture scaling per drawn frame: median ${median(seen.draw).toFixed(2)} ms, ` +
-              `95th percentile ${percentile(seen.draw, 0.95).toFixed(2)} ms`);
-  console.log(`  main thread busy (Chromium's task time): ${(1000 * busySeconds / seen.presents).toFixed(2)} ms ` +
-              `per frame, ${(100 * busySeconds / 20).toFixed(0)} % of the time`);
-  await page.close();
+  };
+  for (const renderer of ['webgl', '2d']) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 960, height: 720 });
+    await page.goto(server.base + '?title=0' + (renderer === '2d' ? '&webgl=0' : ''), { waitUntil: 'load' });
+    await waitForState(page, ['start']);
+    await page.keyboard.press('Space');
+    await sleep(2000);
+    const before = await page.metrics();
+    const from = await page.evaluate(costsOf);
+    await sleep(20000);
+    const after = await page.metrics();
+    const to = await page.evaluate(costsOf);
+    const seen = await page.evaluate((start) => {
+      const run = window.taluvern.runs[0];
+      const times = run.presentMs.slice(start.presents);
+      return {
+        state: window.taluvern.state,
+        renderer: window.taluvern.renderer || '2d',
+        seconds: (times[times.length - 1] - times[0]) / 1000,
+        work: run.workMs.slice(start.work),
+        draw: run.drawMs.slice(start.draw),
+      };
+    }, from);
+    const presents = to.presents - from.presents;
+    const sum = (values) => values.reduce((total, value) => total + value, 0);
+    const perFrame = (ms) => `${(ms / presents).toFixed(3)} ms`;
+    const busySeconds = after.TaskDuration - before.TaskDuration;
+    const workPerFrame = sum(seen.work) / presents;
+    console.log(`animation at 960x720, 20 s in real time, renderer ${seen.renderer} (${seen.state}):`);
+    console.log(`  ${presents} frames, ${(presents / seen.seconds).toFixed(1)} frames per second`);
+    console.log(`  demo's main-thread time (between yields, Asyncify included): ${workPerFrame.toFixed(3)} ms per frame; ` +
+                `per stretch median ${median(seen.work).toFixed(2)} ms, 95th percentile ${percentile(seen.work, 0.95).toFixed(2)} ms`);
+    if (to.costs && to.asyncify) {
+      const part = (i) => to.costs[i] - from.costs[i];
+      const rewind = to.asyncify.rewindMs - from.asyncify.rewindMs;
+      const unwind = to.asyncify.unwindMs - from.asyncify.unwindMs;
+      const known = part(0) + part(1) + part(2) + rewind + unwind;
+      console.log(`    scene and present ${perFrame(part(0))}, frame to the page ${perFrame(part(1))}, ` +
+                  `music ${perFrame(part(2))}, Asyncify rewind ${perFrame(rewind)} and unwind ${perFrame(unwind)}, ` +
+                  `rest ${perFrame(sum(seen.work) - known)}`);
+      if (nativeMsPerFrame !== null) {
+        console.log(`    ${(workPerFrame / nativeMsPerFrame).toFixed(1)} times the native ${nativeMsPerFrame.toFixed(3)} ms`);
+      }
+    }
+    console.log(`  picture drawing per drawn frame (palette look-up in the 2D renderer): mean ${(sum(seen.draw) / seen.draw.length).toFixed(3)} ms, ` +
+                `95th percentile ${percentile(seen.draw, 0.95).toFixed(2)} ms`);
+    console.log(`  main thread busy (Chromium's task time): ${(1000 * busySeconds / presents).toFixed(2)} ms ` +
+                `per frame, ${(100 * busySeconds / 20).toFixed(0)} % of the time`);
+    await page.close();
+  }
 } finally {
   await browser.close();
   await server.close();

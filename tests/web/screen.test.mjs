@@ -272,77 +272,161 @@ function expectedOnScreen(frame, palette, layout) {
 // levels; a covered or wrong picture is off by far more.
 const pixelTolerance = { meanLevels: 1.5, largeLevels: 12, largeShare: 0.002 };
 
-for (const { name, viewport } of sizes) {
-  test(`${name} ${viewport.width}x${viewport.height}: a screenshot of a held frame shows the native frame enlarged, black around it`, async (t) => {
-    const hold = 200;
-    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${hold}`, viewport);
-    const { page } = opened;
-    await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
-      { timeout: 120000, polling: 50 }, hold);
-    // Two animation frames: the held present is drawn.
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-    const shot = decodePng(await page.screenshot());
-    const seen = await page.evaluate(() => {
-      const controls = document.getElementById('controls').getBoundingClientRect();
-      return {
-        layout: window.taluvern.layout,
-        ratio: window.devicePixelRatio,
-        controls: [controls.left, controls.top, controls.right, controls.bottom],
-      };
-    });
-    await page.keyboard.press('Escape');
-    await waitForState(page, ['over'], 30000);
-    assert.equal(seen.ratio, 1);
-    assert.deepEqual([shot.width, shot.height], [viewport.width, viewport.height]);
+const hasWebGl = (page) => page.evaluate(() => !!document.createElement('canvas').getContext('webgl'));
 
-    const native = await nativeCapture(['--fps', '70', '--frames', String(hold), '--no-title']);
-    const frame = await readFile(path.join(native.dir, 'raw', native.frameNames[hold - 1]));
-    const palette = await readFile(path.join(native.dir, 'raw', 'palette.raw'));
-    const { layout } = seen;
-    const expected = expectedOnScreen(frame, palette, layout);
-    const [cl, ct, cr, cb] = seen.controls;
-    const inControls = (x, y) => x >= cl - 1 && x <= cr + 1 && y >= ct - 1 && y <= cb + 1;
+// The screenshot of the held frame against the native frame enlarged as the
+// page does; black around the area.  `t` reports the differences seen.
+async function assertScreenShowsFrame(t, page, viewport, frame, palette) {
+  const shot = decodePng(await page.screenshot());
+  const seen = await page.evaluate(() => {
+    const controls = document.getElementById('controls').getBoundingClientRect();
+    return {
+      layout: window.taluvern.layout,
+      ratio: window.devicePixelRatio,
+      controls: [controls.left, controls.top, controls.right, controls.bottom],
+    };
+  });
+  assert.equal(seen.ratio, 1);
+  assert.deepEqual([shot.width, shot.height], [viewport.width, viewport.height]);
+  const { layout } = seen;
+  const expected = expectedOnScreen(frame, palette, layout);
+  const [cl, ct, cr, cb] = seen.controls;
+  const inControls = (x, y) => x >= cl - 1 && x <= cr + 1 && y >= ct - 1 && y <= cb + 1;
 
-    let sum = 0;
-    let count = 0;
-    let large = 0;
-    let worst = null;
-    for (let y = 0; y < layout.height; ++y) {
-      for (let x = 0; x < layout.width; ++x) {
-        const sx = layout.x + x;
-        const sy = layout.y + y;
-        if (inControls(sx, sy)) continue;
-        for (let channel = 0; channel < 3; ++channel) {
-          const difference = Math.abs(shot.rgba[4 * (sy * shot.width + sx) + channel] - expected[3 * (y * layout.width + x) + channel]);
-          sum += difference;
-          count += 1;
-          if (difference > pixelTolerance.largeLevels) {
-            large += 1;
-            worst ??= { x: sx, y: sy, channel, difference };
-          }
+  let sum = 0;
+  let count = 0;
+  let large = 0;
+  let worst = null;
+  for (let y = 0; y < layout.height; ++y) {
+    for (let x = 0; x < layout.width; ++x) {
+      const sx = layout.x + x;
+      const sy = layout.y + y;
+      if (inControls(sx, sy)) continue;
+      for (let channel = 0; channel < 3; ++channel) {
+        const difference = Math.abs(shot.rgba[4 * (sy * shot.width + sx) + channel] - expected[3 * (y * layout.width + x) + channel]);
+        sum += difference;
+        count += 1;
+        if (difference > pixelTolerance.largeLevels) {
+          large += 1;
+          worst ??= { x: sx, y: sy, channel, difference };
         }
       }
     }
-    const mean = sum / count;
-    t.diagnostic(`mean difference ${mean.toFixed(3)} levels; ${large} of ${count} channels off by more than ${pixelTolerance.largeLevels}`);
-    assert.ok(mean <= pixelTolerance.meanLevels, `mean difference ${mean.toFixed(2)} levels over the picture`);
-    assert.ok(large <= pixelTolerance.largeShare * count,
-      `${large} of ${count} channels differ by more than ${pixelTolerance.largeLevels}, first ${JSON.stringify(worst)}`);
+  }
+  const mean = sum / count;
+  t.diagnostic(`mean difference ${mean.toFixed(3)} levels; ${large} of ${count} channels off by more than ${pixelTolerance.largeLevels}`);
+  assert.ok(mean <= pixelTolerance.meanLevels, `mean difference ${mean.toFixed(2)} levels over the picture`);
+  assert.ok(large <= pixelTolerance.largeShare * count,
+    `${large} of ${count} channels differ by more than ${pixelTolerance.largeLevels}, first ${JSON.stringify(worst)}`);
 
-    // Black around the area (the small buttons aside).
-    let lit = 0;
-    for (let y = 0; y < shot.height; ++y) {
-      for (let x = 0; x < shot.width; ++x) {
-        const inside = x >= layout.x && x < layout.x + layout.width && y >= layout.y && y < layout.y + layout.height;
-        if (inside || inControls(x, y)) continue;
-        const i = 4 * (y * shot.width + x);
-        if (shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2] > 0) lit += 1;
-      }
+  // Black around the area (the small buttons aside).
+  let lit = 0;
+  for (let y = 0; y < shot.height; ++y) {
+    for (let x = 0; x < shot.width; ++x) {
+      const inside = x >= layout.x && x < layout.x + layout.width && y >= layout.y && y < layout.y + layout.height;
+      if (inside || inControls(x, y)) continue;
+      const i = 4 * (y * shot.width + x);
+      if (shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2] > 0) lit += 1;
     }
-    assert.equal(lit, 0, 'pixels outside the picture\'s area are not black');
+  }
+  assert.equal(lit, 0, 'pixels outside the picture\'s area are not black');
+}
+
+const heldHold = 200;
+let heldNative = null;
+async function heldNativeFrame() {
+  if (!heldNative) {
+    const native = await nativeCapture(['--fps', '70', '--frames', String(heldHold), '--no-title']);
+    heldNative = {
+      frame: await readFile(path.join(native.dir, 'raw', native.frameNames[heldHold - 1])),
+      palette: await readFile(path.join(native.dir, 'raw', 'palette.raw')),
+    };
+  }
+  return heldNative;
+}
+
+// Both renderers (WebGL where the browser has it, and the 2D canvas), at
+// both sizes; and WebGL lost while the frame is held.
+const screenshotCases = [
+  { size: sizes[0], renderer: 'webgl' },
+  { size: sizes[1], renderer: 'webgl' },
+  { size: sizes[0], renderer: '2d' },
+  { size: sizes[1], renderer: '2d' },
+  { size: sizes[0], renderer: 'webgl', lose: true },
+];
+
+for (const { size: { name, viewport }, renderer, lose } of screenshotCases) {
+  const what = lose ? 'WebGL lost while a frame is held: the 2D canvas shows it at once' : `the ${renderer} renderer`;
+  test(`${name} ${viewport.width}x${viewport.height}, ${what}: a screenshot shows the native frame enlarged, black around it`, async (t) => {
+    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}${renderer === '2d' ? '&webgl=0' : ''}`, viewport);
+    const { page } = opened;
+    const webgl = await hasWebGl(page);
+    if (renderer === 'webgl' && !webgl) {
+      t.skip('this browser has no WebGL');
+      return;
+    }
+    await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
+      { timeout: 120000, polling: 50 }, heldHold);
+    assert.equal(await page.evaluate(() => window.taluvern.renderer), renderer);
+    // Two animation frames: the held present is drawn.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    if (lose) {
+      // Lost, then looked at in the same task as the page's handling of the loss,
+      // before any animation frame: the new canvas already shows the picture.
+      const atLoss = await page.evaluate(() => new Promise((resolve) => {
+        const canvas = document.getElementById('screen');
+        canvas.addEventListener('webglcontextlost', () => {
+          const now = document.getElementById('screen');
+          const pixels = now.getContext('2d').getImageData(0, 0, now.width, now.height).data;
+          let lit = 0;
+          for (let i = 0; i < pixels.length; i += 4) if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 0) lit += 1;
+          resolve({ replaced: now !== canvas, renderer: window.taluvern.renderer, lit, size: now.width * now.height });
+        });
+        canvas.getContext('webgl').getExtension('WEBGL_lose_context').loseContext();
+      }));
+      assert.equal(atLoss.replaced, true);
+      assert.equal(atLoss.renderer, '2d');
+      assert.ok(atLoss.lit > 0.9 * atLoss.size, `only ${atLoss.lit} of ${atLoss.size} pixels lit right after the loss`);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    }
+    const { frame, palette } = await heldNativeFrame();
+    await assertScreenShowsFrame(t, page, viewport, frame, palette);
+    const onTop = await onTopOverPicture(page);
+    assert.deepEqual(notOnTop(onTop, 'screen'), [], 'something covers the held picture');
+    await page.keyboard.press('Escape');
+    await waitForState(page, ['over'], 30000);
+    assert.deepEqual(await page.evaluate(() => window.taluvern.errors), []);
     assert.deepEqual(opened.problems, []);
   });
 }
+
+test('the WebGL and the 2D renderer give the same 320x200 picture: the native frame through the palette', async (t) => {
+  const pictures = {};
+  for (const query of ['', '&webgl=0']) {
+    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}${query}`);
+    const { page } = opened;
+    await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
+      { timeout: 120000, polling: 50 }, heldHold);
+    const seen = await page.evaluate(() => ({ renderer: window.taluvern.renderer, picture: Array.from(window.taluvern.picture()) }));
+    pictures[seen.renderer] = Buffer.from(seen.picture);
+    await page.keyboard.press('Escape');
+    await waitForState(page, ['over'], 30000);
+  }
+  const { frame, palette } = await heldNativeFrame();
+  const widen = (v) => ((v & 63) << 2) | ((v & 63) >> 4);
+  const expected = Buffer.alloc(320 * 200 * 4);
+  for (let i = 0; i < 320 * 200; ++i) {
+    for (let c = 0; c < 3; ++c) expected[4 * i + c] = widen(palette[3 * frame[i] + c]);
+    expected[4 * i + 3] = 255;
+  }
+  assert.ok(pictures['2d'], 'no 2D renderer run');
+  assert.ok(pictures['2d'].equals(expected), 'the 2D renderer\'s picture differs from the native frame');
+  if (!pictures.webgl) {
+    t.skip('this browser has no WebGL');
+    return;
+  }
+  assert.ok(pictures.webgl.equals(expected), 'the WebGL renderer\'s picture differs from the native frame');
+});
 
 // ---- Loading.
 

@@ -9,6 +9,7 @@
 //   title=0    skip the title, as if a key ended it at once (the capture's --no-title)
 //   record=1   deterministic: keep a digest of every present and the music, for tests
 //   sound=0    no Web Audio (silent, as the native program without a sound device)
+//   webgl=0    the picture through the 2D canvas, not WebGL
 // A parameter out of range, malformed or given twice is ignored (its default
 // holds) and said at the top of the console panel.
 'use strict';
@@ -26,6 +27,7 @@
     title: [0, 1, '1'],
     record: [0, 1, '0'],
     sound: [0, 1, '1'],
+    webgl: [0, 1, '1'],
   };
   const parameterNotes = [];
   function readParameters(search) {
@@ -66,6 +68,7 @@
     title: (given.title ?? 1) !== 0,
     record: (given.record ?? 0) !== 0,
     sound: (given.sound ?? 1) !== 0,
+    webgl: (given.webgl ?? 1) !== 0,
   };
   const deterministic = options.fps > 0;
 
@@ -94,7 +97,6 @@
   };
   window.taluvern = record;
   // The 320x200 picture as last shown, RGBA.
-  record.picture = function () { return sourceContext.getImageData(0, 0, width, height).data; };
 
   function reportError(text) {
     record.errors.push(text);
@@ -121,17 +123,230 @@
     }
   });
 
-  // ---- The picture: 320x200 through the palette into `source`, enlarged by
-  // whole pixels into `enlarged`, then stepped down smoothly into the 4:3
-  // area of the window, centred, black around it (as the native window).
-  const source = document.createElement('canvas');
-  source.width = width;
-  source.height = height;
-  const sourceContext = source.getContext('2d');
-  const sourceImage = sourceContext.createImageData(width, height);
-  const enlarged = document.createElement('canvas');
-  const enlargedContext = enlarged.getContext('2d');
-  const screenContext = element.screen.getContext('2d');
+  // ---- The picture: the frame's palette indices and the palette, kept
+  // here, shown in the largest centred 4:3 area of the window (black around
+  // it, as the native window) by one of two renderers:
+  //  - WebGL: indices and palette as textures, the whole-pixel enlargement
+  //    and the smooth (bilinear) step down to the area in one draw;
+  //  - the 2D canvas: through the palette into a 320x200 canvas, enlarged by
+  //    whole pixels into another, then stepped down by the browser's
+  //    bilinear drawImage.
+  // The 2D canvas serves browsers without WebGL (or with webgl=0), and takes
+  // over at once, without a blank frame, when WebGL is lost mid-run.
+  const frame = { indices: new Uint8Array(width * height), colours: new Uint32Array(256), changed: true };
+  frame.colours.fill(0xFF000000);
+
+  function make2dRenderer(canvas) {
+    const context = canvas.getContext('2d');
+    if (!context) return null;
+    const source = document.createElement('canvas');
+    source.width = width;
+    source.height = height;
+    const sourceContext = source.getContext('2d');
+    const sourceImage = sourceContext.createImageData(width, height);
+    const sourcePixels = new Uint32Array(sourceImage.data.buffer);  // RGBA, red in the lowest byte
+    const enlarged = document.createElement('canvas');
+    const enlargedContext = enlarged.getContext('2d');
+    function convert() {
+      const colours = frame.colours;
+      const indices = frame.indices;
+      for (let i = 0; i < indices.length; ++i) sourcePixels[i] = colours[indices[i]];
+      sourceContext.putImageData(sourceImage, 0, 0);
+    }
+    return {
+      kind: '2d',
+      resize: function (layout) {
+        enlarged.width = layout.enlargedWidth;
+        enlarged.height = layout.enlargedHeight;
+      },
+      draw: function (layout) {
+        convert();
+        enlargedContext.imageSmoothingEnabled = false;
+        enlargedContext.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
+        context.imageSmoothingEnabled = true;
+        context.imageSmoothingQuality = 'low';  // bilinear, as the native window's linear step
+        context.drawImage(enlarged, 0, 0, layout.width, layout.height);
+      },
+      clear: function () { context.clearRect(0, 0, canvas.width, canvas.height); },
+      picture: function () {
+        convert();
+        return sourceContext.getImageData(0, 0, width, height).data;
+      },
+    };
+  }
+
+  const vertexShader = `
+attribute vec2 corner;
+void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
+  // Each output pixel: the bilinear mix of the four nearest pixels of the
+  // whole-pixel enlargement (centres at half pixels, edges clamped), each the
+  // palette's colour of the frame's pixel it enlarges.
+  const fragmentShader = `
+precision highp float;
+uniform sampler2D indices;  // 320x200 luminance: the palette index / 255
+uniform sampler2D palette;  // 256x1 RGBA
+uniform vec2 area;          // output size in pixels
+uniform vec2 enlarged;      // the whole-pixel enlargement's size
+uniform vec2 factor;        // enlarged / (320, 200): whole numbers
+vec3 colourAt(vec2 pixel) {
+  vec2 source = floor((pixel + 0.5) / factor);
+  float index = texture2D(indices, (source + 0.5) / vec2(320.0, 200.0)).r;
+  return texture2D(palette, vec2((floor(index * 255.0 + 0.5) + 0.5) / 256.0, 0.5)).rgb;
+}
+void main() {
+  vec2 at = vec2(gl_FragCoord.x, area.y - gl_FragCoord.y);  // top row first
+  vec2 p = clamp(at * (enlarged / area) - 0.5, vec2(0.0), enlarged - 1.0);
+  vec2 p0 = floor(p);
+  vec2 p1 = min(p0 + 1.0, enlarged - 1.0);
+  vec2 f = p - p0;
+  vec3 top = mix(colourAt(p0), colourAt(vec2(p1.x, p0.y)), f.x);
+  vec3 bottom = mix(colourAt(vec2(p0.x, p1.y)), colourAt(p1), f.x);
+  gl_FragColor = vec4(mix(top, bottom, f.y), 1.0);
+}`;
+
+  function makeGlRenderer(canvas) {
+    if (typeof WebGLRenderingContext !== 'function') return null;
+    const gl = canvas.getContext('webgl', {
+      alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
+      preserveDrawingBuffer: false, powerPreference: 'low-power',
+    });
+    if (!gl) return null;
+    const highp = gl.getShaderPrecisionFormat(gl.FRAGMENT_SHADER, gl.HIGH_FLOAT);
+    if (!highp || highp.precision < 23) return null;  // positions of large areas need a float's 24 bits
+    function compile(type, text) {
+      const shader = gl.createShader(type);
+      gl.shaderSource(shader, text);
+      gl.compileShader(shader);
+      return gl.getShaderParameter(shader, gl.COMPILE_STATUS) ? shader : null;
+    }
+    const vertex = compile(gl.VERTEX_SHADER, vertexShader);
+    const fragment = compile(gl.FRAGMENT_SHADER, fragmentShader);
+    if (!vertex || !fragment) return null;
+    const program = gl.createProgram();
+    gl.attachShader(program, vertex);
+    gl.attachShader(program, fragment);
+    gl.linkProgram(program);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
+    gl.useProgram(program);
+
+    const corners = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, corners);
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+    const corner = gl.getAttribLocation(program, 'corner');
+    gl.enableVertexAttribArray(corner);
+    gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
+
+    function texture(unit, format, w, h) {
+      const made = gl.createTexture();
+      gl.activeTexture(gl.TEXTURE0 + unit);
+      gl.bindTexture(gl.TEXTURE_2D, made);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      gl.texImage2D(gl.TEXTURE_2D, 0, format, w, h, 0, format, gl.UNSIGNED_BYTE, null);
+      return made;
+    }
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+    const indicesTexture = texture(0, gl.LUMINANCE, width, height);
+    const paletteTexture = texture(1, gl.RGBA, 256, 1);
+    gl.uniform1i(gl.getUniformLocation(program, 'indices'), 0);
+    gl.uniform1i(gl.getUniformLocation(program, 'palette'), 1);
+    const uniform = {
+      area: gl.getUniformLocation(program, 'area'),
+      enlarged: gl.getUniformLocation(program, 'enlarged'),
+      factor: gl.getUniformLocation(program, 'factor'),
+    };
+    let uploaded = false;
+
+    function drawInto(w, h, bigWidth, bigHeight) {
+      if (frame.changed || !uploaded) {
+        gl.activeTexture(gl.TEXTURE0);
+        gl.bindTexture(gl.TEXTURE_2D, indicesTexture);
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.LUMINANCE, gl.UNSIGNED_BYTE, frame.indices);
+        gl.activeTexture(gl.TEXTURE1);
+        gl.bindTexture(gl.TEXTURE_2D, paletteTexture);
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(frame.colours.buffer));
+        uploaded = true;
+      }
+      gl.viewport(0, 0, w, h);
+      gl.uniform2f(uniform.area, w, h);
+      gl.uniform2f(uniform.enlarged, bigWidth, bigHeight);
+      gl.uniform2f(uniform.factor, bigWidth / width, bigHeight / height);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+    }
+
+    return {
+      kind: 'webgl',
+      gl: gl,
+      resize: function () {},
+      draw: function (layout) {
+        drawInto(layout.width, layout.height, layout.enlargedWidth, layout.enlargedHeight);
+      },
+      clear: function () {
+        gl.clearColor(0, 0, 0, 1);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+      },
+      // The same draw at 320x200 without enlargement: each pixel its palette colour.
+      picture: function () {
+        const target = gl.createTexture();
+        gl.activeTexture(gl.TEXTURE2);
+        gl.bindTexture(gl.TEXTURE_2D, target);
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+        const framebuffer = gl.createFramebuffer();
+        gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+        gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, target, 0);
+        drawInto(width, height, width, height);
+        const upsideDown = new Uint8Array(width * height * 4);
+        gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, upsideDown);
+        gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+        gl.deleteFramebuffer(framebuffer);
+        gl.deleteTexture(target);
+        const rows = new Uint8Array(width * height * 4);
+        for (let y = 0; y < height; ++y) {
+          rows.set(upsideDown.subarray((height - 1 - y) * width * 4, (height - y) * width * 4), y * width * 4);
+        }
+        if (record.layout) drawInto(record.layout.width, record.layout.height, record.layout.enlargedWidth,
+                                    record.layout.enlargedHeight);
+        return rows;
+      },
+    };
+  }
+
+  let renderer = (options.webgl && makeGlRenderer(element.screen)) || null;
+  if (!renderer) {
+    // A canvas that refused WebGL may still give a 2D context; a fresh one surely does.
+    const fresh = element.screen.cloneNode(false);
+    element.screen.replaceWith(fresh);
+    element.screen = fresh;
+    renderer = make2dRenderer(element.screen);
+  }
+  record.renderer = renderer.kind;
+  record.rendererHistory = [renderer.kind];
+
+  // WebGL lost mid-run: a fresh canvas with the 2D renderer in its place,
+  // drawn before the browser paints again.
+  function watchContextLoss(canvas) {
+    canvas.addEventListener('webglcontextlost', function (event) {
+      event.preventDefault();
+      if (element.screen !== canvas) return;
+      const fresh = canvas.cloneNode(false);
+      fresh.width = canvas.width;
+      fresh.height = canvas.height;
+      renderer = make2dRenderer(fresh);
+      canvas.replaceWith(fresh);
+      element.screen = fresh;
+      record.renderer = renderer.kind;
+      record.rendererHistory.push(renderer.kind);
+      if (record.layout) {
+        renderer.resize(record.layout);
+        renderer.draw(record.layout);
+      }
+    });
+  }
+  if (renderer.kind === 'webgl') watchContextLoss(element.screen);
+
+  record.picture = function () { return renderer.picture(); };
 
   // In device pixels; the same arithmetic as the native window's layout.
   function pictureLayout(outputWidth, outputHeight) {
@@ -171,13 +386,9 @@
   }
 
   function drawPicture() {
-    const layout = record.layout;
-    if (!layout) return;
-    enlargedContext.imageSmoothingEnabled = false;
-    enlargedContext.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
-    screenContext.imageSmoothingEnabled = true;
-    screenContext.imageSmoothingQuality = 'low';  // bilinear, as the native window's linear step
-    screenContext.drawImage(enlarged, 0, 0, layout.width, layout.height);
+    if (!record.layout) return;
+    renderer.draw(record.layout);
+    frame.changed = false;
   }
 
   function placeScreen() {
@@ -185,8 +396,7 @@
     const layout = pictureLayout(Math.round(element.stage.clientWidth * ratio),
                                  Math.round(element.stage.clientHeight * ratio));
     record.layout = layout;
-    enlarged.width = layout.enlargedWidth;
-    enlarged.height = layout.enlargedHeight;
+    renderer.resize(layout);
     element.screen.width = layout.width;
     element.screen.height = layout.height;
     for (const box of [element.screen, element.console]) {
@@ -298,17 +508,29 @@
   const yieldChannel = new MessageChannel();
   const yieldWaiters = [];
   yieldChannel.port1.onmessage = function () { yieldWaiters.shift()(); };
-  let resumedMs = null;
 
-  function noteWorkDone() {
+  // Each stretch of the demo's work between two yields: the call that
+  // resumes it (Asyncify rewinds the stack, the demo runs, then unwinds it
+  // at its next yield) timed whole, and in real time its parts: the rewind
+  // up to the demo's clock after its yield, the unwind from its clock before
+  // the next one.
+  function noteWork(began, ended) {
     const run = currentRun();
-    if (run && resumedMs !== null) run.workMs.push(performance.now() - resumedMs);
-    resumedMs = null;
+    if (!run) return;
+    run.workMs.push(ended - began);
+    if (deterministic || typeof Module._web_frame_costs !== 'function') return;
+    const at = Module._web_frame_costs() >> 3;
+    const sleepAt = Module.HEAPF64[at + 4];
+    const resumedAt = Module.HEAPF64[at + 5];
+    if (resumedAt >= began && resumedAt <= ended) run.asyncify.rewindMs += resumedAt - began;
+    if (sleepAt >= began && sleepAt <= ended) run.asyncify.unwindMs += ended - sleepAt;
+    run.asyncify.stretches += 1;
   }
   function resumeWith(wakeUp) {
     return function () {
-      resumedMs = performance.now();
+      const began = performance.now();
       wakeUp();
+      noteWork(began, performance.now());
     };
   }
 
@@ -319,7 +541,8 @@
       presents: 0,
       firstPresentMs: null,  // after the start gesture
       presentMs: [],         // visible time of each shown present (real time)
-      workMs: [],            // main-thread time of the demo between two yields
+      workMs: [],            // main-thread time of the demo between two yields, Asyncify's rewind and unwind included
+      asyncify: { rewindMs: 0, unwindMs: 0, stretches: 0 },  // real time: summed over the stretches of workMs
       drawMs: [],            // main-thread time of each enlarging and scaling of the picture
       frameDigests: [],      // deterministic with record=1: SHA-256 of each present, as promises
       palettes: [],          // deterministic: every uploaded palette
@@ -340,18 +563,17 @@
 
   const page = {
     waitAnimationFrame: function (wakeUp) {
-      noteWorkDone();
       window.requestAnimationFrame(resumeWith(wakeUp));
     },
     yieldNow: function (wakeUp) {
-      noteWorkDone();
       yieldWaiters.push(resumeWith(wakeUp));
       yieldChannel.port2.postMessage(0);
     },
     visibleTimeMs: visibleTimeMs,
-    showPicture: function (rgba, present) {
-      sourceImage.data.set(rgba);
-      sourceContext.putImageData(sourceImage, 0, 0);
+    showPicture: function (indices, colours, present) {
+      frame.indices.set(indices);
+      frame.colours.set(colours);
+      frame.changed = true;
       drawPictureSoon();
       if (!present) return;
       // The first present covers the console lines the graphics screen had.
@@ -367,9 +589,7 @@
     setGraphicsMode: function (graphics) {
       element.screen.hidden = !graphics;
       element.console.hidden = false;
-      if (!graphics) {
-        screenContext.clearRect(0, 0, element.screen.width, element.screen.height);
-      }
+      if (!graphics) renderer.clear();
     },
     consolePrint: function (text) {
       const run = currentRun();
@@ -422,14 +642,15 @@
     element.again.hidden = true;
     element.console.textContent = parameterNotes.map(function (note) { return note + '\n'; }).join('');
     element.console.hidden = false;
-    resumedMs = performance.now();
     const run = currentRun();
-    Module.ccall('web_run_demo', 'number', ['number', 'number', 'number', 'number'],
-                 [options.fps, deterministic ? options.frames : -1, deterministic ? options.hold : -1,
-                  options.title ? 0 : 1],
-                 { async: true })
+    const began = performance.now();
+    const finished = Module.ccall('web_run_demo', 'number', ['number', 'number', 'number', 'number'],
+                                  [options.fps, deterministic ? options.frames : -1, deterministic ? options.hold : -1,
+                                   options.title ? 0 : 1],
+                                  { async: true });
+    noteWork(began, performance.now());
+    finished
       .then(function (status) {
-        noteWorkDone();
         run.status = status;
         offerScreenshot(run);
         record.state = 'over';
