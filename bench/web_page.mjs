@@ -47,6 +47,33 @@ if (process.env.TALUVERN_CAPTURE) {
               `${nativeMsPerFrame.toFixed(3)} ms per frame`);
 }
 
+// The page's main thread in a Chromium trace: its top-level tasks' wall and
+// CPU time (a machine busy with other work stretches the wall time only).
+function mainThreadTime(trace) {
+  const events = trace.traceEvents || trace;
+  const mainThreads = new Set();
+  for (const event of events) {
+    if (event.ph === 'M' && event.name === 'thread_name' && event.args && event.args.name === 'CrRendererMain') {
+      mainThreads.add(`${event.pid}:${event.tid}`);
+    }
+  }
+  const perThread = new Map();
+  for (const event of events) {
+    if (event.ph !== 'X' || event.cat !== 'toplevel' || !mainThreads.has(`${event.pid}:${event.tid}`)) continue;
+    const key = `${event.pid}:${event.tid}`;
+    const sums = perThread.get(key) || { wallMs: 0, cpuMs: 0, first: Infinity, last: 0 };
+    sums.wallMs += (event.dur || 0) / 1000;
+    sums.cpuMs += (event.tdur || 0) / 1000;
+    sums.first = Math.min(sums.first, event.ts);
+    sums.last = Math.max(sums.last, event.ts + (event.dur || 0));
+    perThread.set(key, sums);
+  }
+  let busiest = null;
+  for (const sums of perThread.values()) if (!busiest || sums.wallMs > busiest.wallMs) busiest = sums;
+  if (!busiest) return null;
+  return { wallMs: busiest.wallMs, cpuMs: busiest.cpuMs, spanMs: (busiest.last - busiest.first) / 1000 };
+}
+
 const server = await startServer();
 const browser = await launchBrowser();
 try {
@@ -86,18 +113,22 @@ try {
       costs,
     };
   };
+  // WebGL asked for (headless Chromium draws it in software, where the page
+  // by itself would take the 2D canvas), then the 2D canvas.
   for (const renderer of ['webgl', '2d']) {
     const page = await browser.newPage();
     await page.setViewport({ width: 960, height: 720 });
-    await page.goto(server.base + '?title=0' + (renderer === '2d' ? '&webgl=0' : ''), { waitUntil: 'load' });
+    await page.goto(server.base + '?title=0&webgl=' + (renderer === '2d' ? 0 : 1), { waitUntil: 'load' });
     await waitForState(page, ['start']);
     await page.keyboard.press('Space');
     await sleep(2000);
+    await page.tracing.start({ categories: ['toplevel', '__metadata'] });
     const before = await page.metrics();
     const from = await page.evaluate(costsOf);
     await sleep(20000);
     const after = await page.metrics();
     const to = await page.evaluate(costsOf);
+    const main = mainThreadTime(JSON.parse((await page.tracing.stop()).toString()));
     const seen = await page.evaluate((start) => {
       const run = window.taluvern.runs[0];
       const times = run.presentMs.slice(start.presents);
@@ -134,6 +165,11 @@ try {
                 `95th percentile ${percentile(seen.draw, 0.95).toFixed(2)} ms`);
     console.log(`  main thread busy (Chromium's task time): ${(1000 * busySeconds / presents).toFixed(2)} ms ` +
                 `per frame, ${(100 * busySeconds / 20).toFixed(0)} % of the time`);
+    if (main) {
+      console.log(`  main thread from the trace, ${(main.spanMs / 1000).toFixed(1)} s: tasks ${(100 * main.wallMs / main.spanMs).toFixed(0)} % ` +
+                  `of the time, their CPU time ${(100 * main.cpuMs / main.spanMs).toFixed(0)} % ` +
+                  `(${(main.cpuMs / presents).toFixed(2)} ms per frame; the rest of the tasks' time they waited for a core)`);
+    }
     await page.close();
   }
 } finally {

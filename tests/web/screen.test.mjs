@@ -269,8 +269,12 @@ function expectedOnScreen(frame, palette, layout) {
 
 // Tolerance of the comparison: the browser's own bilinear filter rounds
 // and weighs in its own fixed point, so a channel may be off by a few
-// levels; a covered or wrong picture is off by far more.
-const pixelTolerance = { meanLevels: 1.5, largeLevels: 12, largeShare: 0.002 };
+// levels, and by more than 12 levels at hardly any: headless Chromium shows
+// at most 4 of 2.6 million channels so (the mean 0.02 to 0.13 levels), where
+// a nearest-pixel step down instead of the smooth one shows 335 of 0.34
+// million at the phone's size and 496 of 2.6 million at the desktop's, and
+// anything laid over the picture far more.
+const pixelTolerance = { meanLevels: 1, largeLevels: 12, largeShare: 0.00002 };
 
 const hasWebGl = (page) => page.evaluate(() => !!document.createElement('canvas').getContext('webgl'));
 
@@ -345,8 +349,9 @@ async function heldNativeFrame() {
   return heldNative;
 }
 
-// Both renderers (WebGL where the browser has it, and the 2D canvas), at
-// both sizes; and WebGL lost while the frame is held.
+// Both renderers (WebGL where the browser has it, asked for by webgl=1 as
+// headless browsers draw it in software, and the 2D canvas), at both sizes;
+// and WebGL lost while the frame is held.
 const screenshotCases = [
   { size: sizes[0], renderer: 'webgl' },
   { size: sizes[1], renderer: 'webgl' },
@@ -358,7 +363,7 @@ const screenshotCases = [
 for (const { size: { name, viewport }, renderer, lose } of screenshotCases) {
   const what = lose ? 'WebGL lost while a frame is held: the 2D canvas shows it at once' : `the ${renderer} renderer`;
   test(`${name} ${viewport.width}x${viewport.height}, ${what}: a screenshot shows the native frame enlarged, black around it`, async (t) => {
-    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}${renderer === '2d' ? '&webgl=0' : ''}`, viewport);
+    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}&webgl=${renderer === '2d' ? 0 : 1}`, viewport);
     const { page } = opened;
     const webgl = await hasWebGl(page);
     if (renderer === 'webgl' && !webgl) {
@@ -402,7 +407,7 @@ for (const { size: { name, viewport }, renderer, lose } of screenshotCases) {
 
 test('the WebGL and the 2D renderer give the same 320x200 picture: the native frame through the palette', async (t) => {
   const pictures = {};
-  for (const query of ['', '&webgl=0']) {
+  for (const query of ['&webgl=1', '&webgl=0']) {
     const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}${query}`);
     const { page } = opened;
     await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,

@@ -9,7 +9,8 @@
 //   title=0    skip the title, as if a key ended it at once (the capture's --no-title)
 //   record=1   deterministic: keep a digest of every present and the music, for tests
 //   sound=0    no Web Audio (silent, as the native program without a sound device)
-//   webgl=0    the picture through the 2D canvas, not WebGL
+//   webgl=0    the picture through the 2D canvas, not WebGL; webgl=1: WebGL even
+//              where the browser would draw it in software
 // A parameter out of range, malformed or given twice is ignored (its default
 // holds) and said at the top of the console panel.
 'use strict';
@@ -69,6 +70,7 @@
     record: (given.record ?? 0) !== 0,
     sound: (given.sound ?? 1) !== 0,
     webgl: (given.webgl ?? 1) !== 0,
+    webglForced: given.webgl === 1,
   };
   const deterministic = options.fps > 0;
 
@@ -136,6 +138,9 @@
   const frame = { indices: new Uint8Array(width * height), colours: new Uint32Array(256), changed: true };
   frame.colours.fill(0xFF000000);
 
+  // The 2D canvas holds the whole-pixel enlargement itself; the browser
+  // steps it down smoothly to the area's size as it composes the page (on
+  // the graphics card where there is one), off the page's main thread.
   function make2dRenderer(canvas) {
     const context = canvas.getContext('2d');
     if (!context) return null;
@@ -145,8 +150,6 @@
     const sourceContext = source.getContext('2d');
     const sourceImage = sourceContext.createImageData(width, height);
     const sourcePixels = new Uint32Array(sourceImage.data.buffer);  // RGBA, red in the lowest byte
-    const enlarged = document.createElement('canvas');
-    const enlargedContext = enlarged.getContext('2d');
     function convert() {
       const colours = frame.colours;
       const indices = frame.indices;
@@ -155,17 +158,11 @@
     }
     return {
       kind: '2d',
-      resize: function (layout) {
-        enlarged.width = layout.enlargedWidth;
-        enlarged.height = layout.enlargedHeight;
-      },
+      backing: function (layout) { return [layout.enlargedWidth, layout.enlargedHeight]; },
       draw: function (layout) {
         convert();
-        enlargedContext.imageSmoothingEnabled = false;
-        enlargedContext.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
-        context.imageSmoothingEnabled = true;
-        context.imageSmoothingQuality = 'low';  // bilinear, as the native window's linear step
-        context.drawImage(enlarged, 0, 0, layout.width, layout.height);
+        context.imageSmoothingEnabled = false;
+        context.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
       },
       clear: function () { context.clearRect(0, 0, canvas.width, canvas.height); },
       picture: function () {
@@ -178,30 +175,35 @@
   const vertexShader = `
 attribute vec2 corner;
 void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
-  // Each output pixel: the bilinear mix of the four nearest pixels of the
-  // whole-pixel enlargement (centres at half pixels, edges clamped), each the
-  // palette's colour of the frame's pixel it enlarges.
-  const fragmentShader = `
-precision highp float;
-uniform sampler2D indices;  // 320x200 luminance: the palette index / 255
+  // First draw, into a 320x200 texture: each pixel its palette colour.
+  const lookUpShader = `
+precision mediump float;
+uniform sampler2D indices;  // 320x200 luminance: the palette index / 255, top row first
 uniform sampler2D palette;  // 256x1 RGBA
+void main() {
+  float index = texture2D(indices, gl_FragCoord.xy / vec2(320.0, 200.0)).r;
+  gl_FragColor = texture2D(palette, vec2((floor(index * 255.0 + 0.5) + 0.5) / 256.0, 0.5));
+}`;
+  // Second draw, into the area: the bilinear mix of the four nearest pixels
+  // of the whole-pixel enlargement (centres at half pixels, edges clamped).
+  // Two neighbours of the enlargement are one pixel of the picture or two
+  // side by side, so one linear-filtered read of the picture at the right
+  // place gives the mix, on each axis.
+  const scaleShader = `
+precision highp float;
+uniform sampler2D picture;  // 320x200 RGBA, linear filtering
 uniform vec2 area;          // output size in pixels
 uniform vec2 enlarged;      // the whole-pixel enlargement's size
 uniform vec2 factor;        // enlarged / (320, 200): whole numbers
-vec3 colourAt(vec2 pixel) {
-  vec2 source = floor((pixel + 0.5) / factor);
-  float index = texture2D(indices, (source + 0.5) / vec2(320.0, 200.0)).r;
-  return texture2D(palette, vec2((floor(index * 255.0 + 0.5) + 0.5) / 256.0, 0.5)).rgb;
-}
 void main() {
   vec2 at = vec2(gl_FragCoord.x, area.y - gl_FragCoord.y);  // top row first
   vec2 p = clamp(at * (enlarged / area) - 0.5, vec2(0.0), enlarged - 1.0);
   vec2 p0 = floor(p);
   vec2 p1 = min(p0 + 1.0, enlarged - 1.0);
-  vec2 f = p - p0;
-  vec3 top = mix(colourAt(p0), colourAt(vec2(p1.x, p0.y)), f.x);
-  vec3 bottom = mix(colourAt(vec2(p0.x, p1.y)), colourAt(p1), f.x);
-  gl_FragColor = vec4(mix(top, bottom, f.y), 1.0);
+  vec2 s0 = floor((p0 + 0.5) / factor);
+  vec2 s1 = floor((p1 + 0.5) / factor);
+  vec2 u = s0 + 0.5 + (p - p0) * step(s0 + 0.5, s1);
+  gl_FragColor = vec4(texture2D(picture, u / vec2(320.0, 200.0)).rgb, 1.0);
 }`;
 
   function makeGlRenderer(canvas) {
@@ -209,6 +211,9 @@ void main() {
     const gl = canvas.getContext('webgl', {
       alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
       preserveDrawingBuffer: false, powerPreference: 'low-power',
+      // A browser that would draw WebGL in software draws through the 2D
+      // canvas instead, unless webgl=1 asks for WebGL all the same.
+      failIfMajorPerformanceCaveat: !options.webglForced,
     });
     if (!gl) return null;
     const highp = gl.getShaderPrecisionFormat(gl.FRAGMENT_SHADER, gl.HIGH_FLOAT);
@@ -219,96 +224,101 @@ void main() {
       gl.compileShader(shader);
       return gl.getShaderParameter(shader, gl.COMPILE_STATUS) ? shader : null;
     }
-    const vertex = compile(gl.VERTEX_SHADER, vertexShader);
-    const fragment = compile(gl.FRAGMENT_SHADER, fragmentShader);
-    if (!vertex || !fragment) return null;
-    const program = gl.createProgram();
-    gl.attachShader(program, vertex);
-    gl.attachShader(program, fragment);
-    gl.linkProgram(program);
-    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
-    gl.useProgram(program);
+    function link(fragmentText) {
+      const vertex = compile(gl.VERTEX_SHADER, vertexShader);
+      const fragment = compile(gl.FRAGMENT_SHADER, fragmentText);
+      if (!vertex || !fragment) return null;
+      const program = gl.createProgram();
+      gl.bindAttribLocation(program, 0, 'corner');
+      gl.attachShader(program, vertex);
+      gl.attachShader(program, fragment);
+      gl.linkProgram(program);
+      return gl.getProgramParameter(program, gl.LINK_STATUS) ? program : null;
+    }
+    const lookUp = link(lookUpShader);
+    const scale = link(scaleShader);
+    if (!lookUp || !scale) return null;
 
     const corners = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, corners);
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
-    const corner = gl.getAttribLocation(program, 'corner');
-    gl.enableVertexAttribArray(corner);
-    gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
 
-    function texture(unit, format, w, h) {
+    function texture(unit, format, w, h, filter) {
       const made = gl.createTexture();
       gl.activeTexture(gl.TEXTURE0 + unit);
       gl.bindTexture(gl.TEXTURE_2D, made);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
       gl.texImage2D(gl.TEXTURE_2D, 0, format, w, h, 0, format, gl.UNSIGNED_BYTE, null);
       return made;
     }
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
-    const indicesTexture = texture(0, gl.LUMINANCE, width, height);
-    const paletteTexture = texture(1, gl.RGBA, 256, 1);
-    gl.uniform1i(gl.getUniformLocation(program, 'indices'), 0);
-    gl.uniform1i(gl.getUniformLocation(program, 'palette'), 1);
+    const indicesTexture = texture(0, gl.LUMINANCE, width, height, gl.NEAREST);
+    const paletteTexture = texture(1, gl.RGBA, 256, 1, gl.NEAREST);
+    const pictureTexture = texture(2, gl.RGBA, width, height, gl.LINEAR);
+    const pictureFramebuffer = gl.createFramebuffer();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, pictureFramebuffer);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, pictureTexture, 0);
+    const complete = gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE;
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    if (!complete) return null;
+    gl.useProgram(lookUp);
+    gl.uniform1i(gl.getUniformLocation(lookUp, 'indices'), 0);
+    gl.uniform1i(gl.getUniformLocation(lookUp, 'palette'), 1);
+    gl.useProgram(scale);
+    gl.uniform1i(gl.getUniformLocation(scale, 'picture'), 2);
     const uniform = {
-      area: gl.getUniformLocation(program, 'area'),
-      enlarged: gl.getUniformLocation(program, 'enlarged'),
-      factor: gl.getUniformLocation(program, 'factor'),
+      area: gl.getUniformLocation(scale, 'area'),
+      enlarged: gl.getUniformLocation(scale, 'enlarged'),
+      factor: gl.getUniformLocation(scale, 'factor'),
     };
-    let uploaded = false;
+    let lookedUp = false;
 
-    function drawInto(w, h, bigWidth, bigHeight) {
-      if (frame.changed || !uploaded) {
-        gl.activeTexture(gl.TEXTURE0);
-        gl.bindTexture(gl.TEXTURE_2D, indicesTexture);
-        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.LUMINANCE, gl.UNSIGNED_BYTE, frame.indices);
-        gl.activeTexture(gl.TEXTURE1);
-        gl.bindTexture(gl.TEXTURE_2D, paletteTexture);
-        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(frame.colours.buffer));
-        uploaded = true;
-      }
-      gl.viewport(0, 0, w, h);
-      gl.uniform2f(uniform.area, w, h);
-      gl.uniform2f(uniform.enlarged, bigWidth, bigHeight);
-      gl.uniform2f(uniform.factor, bigWidth / width, bigHeight / height);
+    // The picture through the palette, once per new frame or palette.
+    function lookUpPicture() {
+      if (!frame.changed && lookedUp) return;
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, indicesTexture);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.LUMINANCE, gl.UNSIGNED_BYTE, frame.indices);
+      gl.activeTexture(gl.TEXTURE1);
+      gl.bindTexture(gl.TEXTURE_2D, paletteTexture);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(frame.colours.buffer));
+      gl.bindFramebuffer(gl.FRAMEBUFFER, pictureFramebuffer);
+      gl.viewport(0, 0, width, height);
+      gl.useProgram(lookUp);
       gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      lookedUp = true;
     }
 
     return {
       kind: 'webgl',
-      gl: gl,
-      resize: function () {},
+      backing: function (layout) { return [layout.width, layout.height]; },
       draw: function (layout) {
-        drawInto(layout.width, layout.height, layout.enlargedWidth, layout.enlargedHeight);
+        lookUpPicture();
+        gl.viewport(0, 0, layout.width, layout.height);
+        gl.useProgram(scale);
+        gl.uniform2f(uniform.area, layout.width, layout.height);
+        gl.uniform2f(uniform.enlarged, layout.enlargedWidth, layout.enlargedHeight);
+        gl.uniform2f(uniform.factor, layout.enlargedWidth / width, layout.enlargedHeight / height);
+        gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
       },
       clear: function () {
         gl.clearColor(0, 0, 0, 1);
         gl.clear(gl.COLOR_BUFFER_BIT);
       },
-      // The same draw at 320x200 without enlargement: each pixel its palette colour.
+      // The looked-up 320x200 picture the area is scaled from, top row first.
       picture: function () {
-        const target = gl.createTexture();
-        gl.activeTexture(gl.TEXTURE2);
-        gl.bindTexture(gl.TEXTURE_2D, target);
-        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
-        const framebuffer = gl.createFramebuffer();
-        gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
-        gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, target, 0);
-        drawInto(width, height, width, height);
-        const upsideDown = new Uint8Array(width * height * 4);
-        gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, upsideDown);
+        lookUpPicture();
+        const pixels = new Uint8Array(width * height * 4);
+        gl.bindFramebuffer(gl.FRAMEBUFFER, pictureFramebuffer);
+        gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
         gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-        gl.deleteFramebuffer(framebuffer);
-        gl.deleteTexture(target);
-        const rows = new Uint8Array(width * height * 4);
-        for (let y = 0; y < height; ++y) {
-          rows.set(upsideDown.subarray((height - 1 - y) * width * 4, (height - y) * width * 4), y * width * 4);
-        }
-        if (record.layout) drawInto(record.layout.width, record.layout.height, record.layout.enlargedWidth,
-                                    record.layout.enlargedHeight);
-        return rows;
+        return pixels;
       },
     };
   }
@@ -339,7 +349,7 @@ void main() {
       record.renderer = renderer.kind;
       record.rendererHistory.push(renderer.kind);
       if (record.layout) {
-        renderer.resize(record.layout);
+        [fresh.width, fresh.height] = renderer.backing(record.layout);
         renderer.draw(record.layout);
       }
     });
@@ -396,9 +406,7 @@ void main() {
     const layout = pictureLayout(Math.round(element.stage.clientWidth * ratio),
                                  Math.round(element.stage.clientHeight * ratio));
     record.layout = layout;
-    renderer.resize(layout);
-    element.screen.width = layout.width;
-    element.screen.height = layout.height;
+    [element.screen.width, element.screen.height] = renderer.backing(layout);
     for (const box of [element.screen, element.console]) {
       box.style.left = layout.x / ratio + 'px';
       box.style.top = layout.y / ratio + 'px';
@@ -577,7 +585,7 @@ void main() {
       drawPictureSoon();
       if (!present) return;
       // The first present covers the console lines the graphics screen had.
-      element.console.hidden = true;
+      if (!element.console.hidden) element.console.hidden = true;
       const run = currentRun();
       if (deterministic) return;
       run.presents += 1;
