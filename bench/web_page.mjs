@@ -29,22 +29,25 @@ const percentile = (values, p) => {
   return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 };
 
-// The native program's cost of a frame and its music: the capture of the
-// whole song at 70 frames a second with its music only, per frame.
-let nativeMsPerFrame = null;
-if (process.env.TALUVERN_CAPTURE) {
+// The native program's cost of frames and their music: the capture of
+// `frames` animation frames at 70 a second with the music only (median of 3).
+async function nativeMsPerFrameOf(frames) {
   const dir = await mkdtemp(path.join(tmpdir(), 'taluvern-bench-'));
   const times = [];
-  let frames = 0;
   for (let attempt = 0; attempt < 3; ++attempt) {
     const started = performance.now();
-    const { stderr } = await run(process.env.TALUVERN_CAPTURE, ['--fps', '70', '--wav', path.join(dir, 'music.wav')]);
+    await run(process.env.TALUVERN_CAPTURE, ['--fps', '70', '--no-title', '--frames', String(frames),
+      '--wav', path.join(dir, 'music.wav')]);
     times.push(performance.now() - started);
-    frames = Number(/(\d+) frames at 70 per second/.exec(stderr)[1]);
   }
-  nativeMsPerFrame = median(times) / frames;
-  console.log(`native capture, whole song with music, ${frames} frames: median ${median(times).toFixed(0)} ms, ` +
-              `${nativeMsPerFrame.toFixed(3)} ms per frame`);
+  return median(times) / frames;
+}
+const sameWorkFrames = 3000;
+let nativeMsPerFrame = null;
+if (process.env.TALUVERN_CAPTURE) {
+  nativeMsPerFrame = await nativeMsPerFrameOf(sameWorkFrames);
+  console.log(`native capture, ${sameWorkFrames} animation frames at 70 a second with their music: ` +
+              `${nativeMsPerFrame.toFixed(3)} ms per frame (median of 3, start-up included)`);
 }
 
 // The page's main thread in a Chromium trace: its top-level tasks' wall and
@@ -100,6 +103,23 @@ try {
   console.log(`start gesture to first title frame: median ${median(startTimes).toFixed(0)} ms ` +
               `(${startTimes.map((ms) => ms.toFixed(0)).join(', ')})`);
 
+  // The same work in the page: the deterministic mode's frames and music,
+  // as fast as it goes, without recording; its time between yields per frame.
+  {
+    const page = await browser.newPage();
+    await page.goto(server.base + `?fps=70&title=0&frames=${sameWorkFrames}`, { waitUntil: 'load' });
+    await waitForState(page, ['over'], 600000);
+    const work = await page.evaluate(() => {
+      const run = window.taluvern.runs[0];
+      return { presents: run.presents, ms: run.workMs.reduce((total, ms) => total + ms, 0) };
+    });
+    const perFrame = work.ms / work.presents;
+    console.log(`deterministic mode, ${work.presents} animation frames with their music: the demo's time between ` +
+                `yields ${perFrame.toFixed(3)} ms per frame` +
+                (nativeMsPerFrame === null ? '' : `, ${(perFrame / nativeMsPerFrame).toFixed(1)} times the native`));
+    await page.close();
+  }
+
   // 20 s of animation in real time (the title skipped), after 2 s to settle.
   const costsOf = () => {
     const run = window.taluvern.runs[0];
@@ -128,7 +148,7 @@ try {
     await sleep(20000);
     const after = await page.metrics();
     const to = await page.evaluate(costsOf);
-    const main = mainThreadTime(JSON.parse((await page.tracing.stop()).toString()));
+    const main = mainThreadTime(JSON.parse(Buffer.from(await page.tracing.stop()).toString("utf8")));
     const seen = await page.evaluate((start) => {
       const run = window.taluvern.runs[0];
       const times = run.presentMs.slice(start.presents);
