@@ -551,13 +551,15 @@ const parameterCases = [
   { query: '?fps=5000&frames=30&title=0', said: ['fps=5000'], realTime: true },
   { query: '?fps=70&frames=1e3&title=0&record=yes', said: ['frames=1e3', 'record=yes'], unlimited: true },
   { query: '?fps=70&frames=30&title=0&hold=', said: ['hold='], presents: 30 },
-  { query: '?fps=70&frames=30&title=0&colour=1', said: ['Unknown page parameter "colour"'], presents: 30 },
+  // Not the page's: left alone (shared links gain such parameters).
+  { query: '?fps=70&frames=30&title=0&utm_source=x', said: [], presents: 30 },
   // "+" is a space in a query.
   { query: '?fps=+70&frames=0030&title=0', said: ['fps= 70'], realTime: true },
 ];
 
 for (const { query, said, realTime, unlimited, presents } of parameterCases) {
-  test(`page parameters ${query}: ${said.join(', ')} ignored, said in the console panel, the default used`, async () => {
+  const what = said.length > 0 ? `${said.join(', ')} ignored, said in the console panel, the default used` : 'no note';
+  test(`page parameters ${query}: ${what}`, async () => {
     const opened = await openPage(browser, server, query, sizes[0].viewport);
     const { page } = opened;
     if (realTime) {
@@ -586,6 +588,7 @@ for (const { query, said, realTime, unlimited, presents } of parameterCases) {
       const line = lines.findIndex((candidate) => candidate.includes(text) && /ignored/.test(candidate));
       assert.ok(line >= 0 && line < said.length + 1, `the console panel does not say ${text} was ignored first:\n${seen.panel}`);
     }
+    assert.equal(lines[said.length], 'Please wait.', `the notes are not just the ignored parameters:\n${seen.panel}`);
     assert.match(seen.panel, /talu\.vern@example\.org$/, 'the credits are not shown after the notes');
     if (realTime) assert.equal(seen.options.fps, 0);
     if (unlimited) assert.ok(seen.presents >= 40 && seen.options.frames === -1, `${seen.presents} presents`);

@@ -20,7 +20,8 @@
   const height = 200;
 
   // Each parameter: a whole number in its range, given once.  Anything
-  // else is ignored (the default holds) and said in the console panel.
+  // else is ignored (the default holds) and said in the console panel;
+  // parameters of other names are left alone.
   const parameterRanges = {
     fps: [1, 1000, 'real time'],
     frames: [1, 1000000000, 'no limit'],
@@ -41,10 +42,7 @@
     for (const [name, texts] of given) {
       const shown = (text) => JSON.stringify(text.length > 24 ? text.slice(0, 24) + '...' : text);
       const range = parameterRanges[name];
-      if (!range) {
-        parameterNotes.push(`Unknown page parameter ${shown(name)} ignored.`);
-        continue;
-      }
+      if (!range) continue;  // not ours: links gain tracking parameters on their way
       const [low, high, fallback] = range;
       if (texts.length > 1) {
         parameterNotes.push(`Page parameter ${name} given ${texts.length} times: ignored, ${name} is ${fallback}.`);
