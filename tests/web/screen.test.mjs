@@ -108,7 +108,7 @@ for (const { name, viewport } of sizes) {
       .map((point) => `${point.x},${point.y}: ${point.part}`), [], 'the start screen is not on top before the run');
 
     // During: the canvas everywhere but the small buttons in their corner.
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await page.waitForFunction(() => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents >= 10,
       { timeout: 30000, polling: 50 });
     const during = await onTopOverPicture(page);
@@ -529,7 +529,7 @@ test('a file that fails to load: the start screen says so, and "Try again" loads
     // The file that had arrived is not fetched again.
     assert.deepEqual(faulty.requests.filter((name) => name.startsWith('taluvern.')).sort(),
       ['taluvern.js', 'taluvern.wasm', 'taluvern.wasm']);
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await page.waitForFunction(() => window.taluvern.runs[0].presents >= 10, { timeout: 30000, polling: 50 });
     await page.keyboard.press('Escape');
     await waitForState(page, ['over'], 30000);
@@ -567,7 +567,7 @@ for (const { query, said, realTime, unlimited, presents } of parameterCases) {
       await waitForState(page, ['start']);
       const note = await page.evaluate(() => document.getElementById('start-note').textContent);
       for (const text of said) assert.ok(note.includes(text), `the start screen does not say ${text}: ${note}`);
-      await page.keyboard.press('Space');
+      await page.keyboard.press(' ');
     }
     if (realTime || unlimited) {
       await page.waitForFunction(() => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents >= 40,

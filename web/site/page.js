@@ -765,6 +765,8 @@ void main() {
       else totalKnown = false;
     }
     record.loading.arrivedBytes = arrived;
+    // A server that compresses on the way gives the compressed length: no total then.
+    if (arrived > total) totalKnown = false;
     record.loading.totalBytes = totalKnown ? total : 0;
     element.startPrompt.textContent = totalKnown && total > 0
       ? `Loading\u2026 ${megabytes(arrived)} of ${megabytes(total)} MB`
