@@ -379,17 +379,29 @@ void main() {
     };
   }
 
-  // Drawn once per animation frame at most, however fast presents come.
-  let drawPending = false;
-  function drawPictureSoon() {
-    if (drawPending) return;
-    drawPending = true;
+  // Drawn once per animation frame at most, however fast presents come: in
+  // the animation frame the demo waits for, before it resumes, or in one of
+  // its own when the demo's stretch of work ended without such a wait.  (One
+  // request of an animation frame fewer per frame: in Chromium the first
+  // request in a frame can hold the main thread for milliseconds.)
+  let drawNeeded = false;
+  let drawRequested = false;
+  let waitRequested = false;
+  function drawPictureSoon() { drawNeeded = true; }
+  function drawNow() {
+    if (!drawNeeded) return;
+    drawNeeded = false;
+    const started = performance.now();
+    drawPicture();
+    const run = currentRun();
+    if (run) run.drawMs.push(performance.now() - started);
+  }
+  function afterStretch() {
+    if (!drawNeeded || drawRequested || waitRequested) return;
+    drawRequested = true;
     window.requestAnimationFrame(function () {
-      drawPending = false;
-      const started = performance.now();
-      drawPicture();
-      const run = currentRun();
-      if (run) run.drawMs.push(performance.now() - started);
+      drawRequested = false;
+      drawNow();
     });
   }
 
@@ -537,6 +549,7 @@ void main() {
       const began = performance.now();
       wakeUp();
       noteWork(began, performance.now());
+      afterStretch();
     };
   }
 
@@ -569,7 +582,13 @@ void main() {
 
   const page = {
     waitAnimationFrame: function (wakeUp) {
-      window.requestAnimationFrame(resumeWith(wakeUp));
+      const resume = resumeWith(wakeUp);
+      waitRequested = true;
+      window.requestAnimationFrame(function () {
+        waitRequested = false;
+        drawNow();
+        resume();
+      });
     },
     yieldNow: function (wakeUp) {
       yieldWaiters.push(resumeWith(wakeUp));
@@ -655,6 +674,7 @@ void main() {
                                    options.title ? 0 : 1],
                                   { async: true });
     noteWork(began, performance.now());
+    afterStretch();
     finished
       .then(function (status) {
         run.status = status;
