@@ -14,9 +14,14 @@ import { createServer, request as httpRequest } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { inflateSync } from 'node:zlib';
 import path from 'node:path';
-import {
-  startServer, launchBrowser, openPage, waitForState, nativeCapture,
-} from './harness.mjs';
+import * as harness from './harness.mjs';
+
+const { startServer, launchBrowser, openPage, waitForState, nativeCapture } = harness;
+// What an engine's driver cannot do (a reason to skip, or false), where the
+// harness knows it.
+const cannotShow = (viewport) => (typeof harness.cannotShow === 'function' ? harness.cannotShow(viewport) : false);
+const cannotTouch = (harness.cannot && harness.cannot.touch) ||
+  (process.env.TALUVERN_SKIP_TOUCH === '1' && 'this engine\'s driver has no touch screen');
 
 let server;
 let browser;
@@ -97,7 +102,8 @@ async function consoleAndAgainOnTop(page) {
 }
 
 for (const { name, viewport } of sizes) {
-  test(`${name} ${viewport.width}x${viewport.height}: the start screen, then only the picture, then the console and "Play again" on top`, async () => {
+  test(`${name} ${viewport.width}x${viewport.height}: the start screen, then only the picture, then the console and "Play again" on top`,
+    { skip: cannotShow(viewport) }, async () => {
     const opened = await openPage(browser, server, '?title=0', viewport);
     const { page } = opened;
     await waitForState(page, ['start']);
@@ -143,10 +149,9 @@ for (const { name, viewport } of sizes) {
   });
 }
 
-// An engine whose driver cannot emulate a touch screen skips this test
-// (TALUVERN_SKIP_TOUCH=1).
+// An engine whose driver cannot emulate a touch screen skips this test.
 test('a touch screen: "Tap to start", and a tap on the picture ends the run as a key does',
-  { skip: process.env.TALUVERN_SKIP_TOUCH === '1' && 'this engine\'s driver has no touch screen' }, async () => {
+  { skip: cannotTouch || cannotShow({ width: 390, height: 844 }) }, async () => {
     const viewport = { width: 390, height: 844, hasTouch: true, isMobile: true };
     const opened = await openPage(browser, server, '', viewport);
     const { page } = opened;
@@ -362,7 +367,8 @@ const screenshotCases = [
 
 for (const { size: { name, viewport }, renderer, lose } of screenshotCases) {
   const what = lose ? 'WebGL lost while a frame is held: the 2D canvas shows it at once' : `the ${renderer} renderer`;
-  test(`${name} ${viewport.width}x${viewport.height}, ${what}: a screenshot shows the native frame enlarged, black around it`, async (t) => {
+  test(`${name} ${viewport.width}x${viewport.height}, ${what}: a screenshot shows the native frame enlarged, black around it`,
+    { skip: cannotShow(viewport) }, async (t) => {
     const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}&webgl=${renderer === '2d' ? 0 : 1}`, viewport);
     const { page } = opened;
     const webgl = await hasWebGl(page);
@@ -509,7 +515,7 @@ test('while the files load the start screen says how much has arrived', async ()
 test('a file that fails to load: the start screen says so, and "Try again" loads it and the demo runs', async () => {
   const faulty = await startFaultyServer({ 'taluvern.wasm': 'fail once' });
   try {
-    const opened = await openPage(browser, faulty, '', sizes[1].viewport);
+    const opened = await openPage(browser, faulty, '', sizes[0].viewport);
     const { page } = opened;
     await waitForState(page, ['failed'], 30000);
     const failed = await page.evaluate(() => {
