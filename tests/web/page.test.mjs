@@ -323,15 +323,12 @@ test('the picture fills the largest centred 4:3 area, enlarged by whole pixels f
         area: [layout.x, layout.y, layout.width, layout.height],
         enlarged: [layout.enlargedWidth, layout.enlargedHeight],
         canvas: [canvas.width, canvas.height],
-        renderer: window.taluvern.renderer,
         box: [style.left, style.top, style.width, style.height].map((css) => Math.round(parseFloat(css) * ratio)),
       };
     });
     assert.deepEqual(seen.area, area, JSON.stringify(viewport));
     assert.deepEqual(seen.enlarged, enlarged, JSON.stringify(viewport));
-    // WebGL draws the area itself; the 2D canvas holds the enlargement, which
-    // the browser steps down to the area as it composes the page.
-    assert.deepEqual(seen.canvas, seen.renderer === 'webgl' ? area.slice(2) : enlarged, JSON.stringify(viewport));
+    assert.deepEqual(seen.canvas, area.slice(2), JSON.stringify(viewport));
     assert.deepEqual(seen.box, area, JSON.stringify(viewport));
   }
   await opened.page.close();

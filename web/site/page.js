@@ -136,9 +136,6 @@
   const frame = { indices: new Uint8Array(width * height), colours: new Uint32Array(256), changed: true };
   frame.colours.fill(0xFF000000);
 
-  // The 2D canvas holds the whole-pixel enlargement itself; the browser
-  // steps it down smoothly to the area's size as it composes the page (on
-  // the graphics card where there is one), off the page's main thread.
   function make2dRenderer(canvas) {
     const context = canvas.getContext('2d');
     if (!context) return null;
@@ -154,13 +151,25 @@
       for (let i = 0; i < indices.length; ++i) sourcePixels[i] = colours[indices[i]];
       sourceContext.putImageData(sourceImage, 0, 0);
     }
+    // The whole-pixel enlargement, stepped down smoothly here: a browser that
+    // scales a canvas as it composes the page may take the nearest pixel
+    // (WebKitGTK did).
+    const enlarged = document.createElement('canvas');
+    const enlargedContext = enlarged.getContext('2d');
     return {
       kind: '2d',
-      backing: function (layout) { return [layout.enlargedWidth, layout.enlargedHeight]; },
+      backing: function (layout) {
+        enlarged.width = layout.enlargedWidth;
+        enlarged.height = layout.enlargedHeight;
+        return [layout.width, layout.height];
+      },
       draw: function (layout) {
         convert();
-        context.imageSmoothingEnabled = false;
-        context.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
+        enlargedContext.imageSmoothingEnabled = false;
+        enlargedContext.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
+        context.imageSmoothingEnabled = true;
+        context.imageSmoothingQuality = 'low';  // bilinear, as the native window's linear step
+        context.drawImage(enlarged, 0, 0, layout.width, layout.height);
       },
       clear: function () { context.clearRect(0, 0, canvas.width, canvas.height); },
       picture: function () {
