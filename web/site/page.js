@@ -137,12 +137,13 @@
   frame.colours.fill(0xFF000000);
 
   function make2dRenderer(canvas) {
-    const context = canvas.getContext('2d');
+    // Opaque canvases: nothing to blend with what lies under them.
+    const context = canvas.getContext('2d', { alpha: false });
     if (!context) return null;
     const source = document.createElement('canvas');
     source.width = width;
     source.height = height;
-    const sourceContext = source.getContext('2d');
+    const sourceContext = source.getContext('2d', { alpha: false });
     const sourceImage = sourceContext.createImageData(width, height);
     const sourcePixels = new Uint32Array(sourceImage.data.buffer);  // RGBA, red in the lowest byte
     function convert() {
@@ -155,7 +156,7 @@
     // scales a canvas as it composes the page may take the nearest pixel
     // (WebKitGTK did).
     const enlarged = document.createElement('canvas');
-    const enlargedContext = enlarged.getContext('2d');
+    const enlargedContext = enlarged.getContext('2d', { alpha: false });
     return {
       kind: '2d',
       backing: function (layout) {
