@@ -91,9 +91,11 @@ export async function startServer() {
 // download folder is set at start).
 let browserDownloads = null;
 
-export async function launchBrowser() {
+// `touchScreen`: Firefox reports a touch screen's pointer (coarse, without
+// hover) to the page's media queries; see touchScreenBrowser.
+export async function launchBrowser({ touchScreen = false } = {}) {
   if (engine === 'firefox') {
-    browserDownloads = await mkdtemp(path.join(tmpdir(), 'taluvern-firefox-downloads-'));
+    browserDownloads ??= await mkdtemp(path.join(tmpdir(), 'taluvern-firefox-downloads-'));
     const firefox = await puppeteer.launch({
       browser: 'firefox',
       executablePath: process.env.TALUVERN_FIREFOX || '/usr/bin/firefox-esr',
@@ -105,6 +107,8 @@ export async function launchBrowser() {
         'browser.download.always_ask_before_handling_new_types': false,
         'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream',
         'media.autoplay.default': 0,
+        // Pointer capabilities: 1 is a coarse pointer, without hover.
+        ...(touchScreen ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 } : {}),
       },
     });
     // Puppeteer's BiDi keyboard knows no key named 'Space' (its DevTools one does).
@@ -146,6 +150,18 @@ export async function launchBrowser() {
       '--disable-component-update', '--disable-sync', '--disable-default-apps', '--mute-audio',
     ],
   });
+}
+
+// A browser whose pages can be a touch screen, with setViewport's hasTouch
+// and isMobile, and page.touchscreen.  Chromium's emulation does it in any
+// page.  Firefox's driver sends touch input, but its media queries still see
+// no coarse pointer ('(hover: none) and (pointer: coarse)' does not match), so
+// a Firefox of its own is started that has a touch screen's pointer.  Close it
+// with close().
+export async function touchScreenBrowser(browser) {
+  if (engine !== 'firefox') return { browser, close: async () => {} };
+  const firefox = await launchBrowser({ touchScreen: true });
+  return { browser: firefox, close: () => firefox.close() };
 }
 
 // Opens `query` on the served page; collects console errors and every
