@@ -38,6 +38,7 @@ export const cannot = {
   chromium: {},
   firefox: {
     sound: 'Firefox opens no sound output without a sound card: its Web Audio context stays suspended',
+    webgl: 'headless Firefox gives no WebGL context without a graphics card (webgl.force-enabled neither)',
   },
   webkit: {
     deviceScale: 'WebKit\'s WebDriver sets no device scale factor',

@@ -15,7 +15,7 @@ import { readFile } from 'node:fs/promises';
 import { inflateSync } from 'node:zlib';
 import path from 'node:path';
 import {
-  startServer, launchBrowser, openPage, waitForState, nativeCapture, cannotShow, touchScreenBrowser,
+  startServer, launchBrowser, openPage, waitForState, nativeCapture, cannot, cannotShow, touchScreenBrowser,
 } from './harness.mjs';
 
 let server;
@@ -369,14 +369,10 @@ const screenshotCases = [
 for (const { size: { name, viewport }, renderer, lose } of screenshotCases) {
   const what = lose ? 'WebGL lost while a frame is held: the 2D canvas shows it at once' : `the ${renderer} renderer`;
   test(`${name} ${viewport.width}x${viewport.height}, ${what}: a screenshot shows the native frame enlarged, black around it`,
-    { skip: cannotShow(viewport) }, async (t) => {
+    { skip: cannotShow(viewport) || (renderer === 'webgl' && cannot.webgl) }, async (t) => {
     const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}&webgl=${renderer === '2d' ? 0 : 1}`, viewport);
     const { page } = opened;
-    const webgl = await hasWebGl(page);
-    if (renderer === 'webgl' && !webgl) {
-      t.skip('this browser has no WebGL');
-      return;
-    }
+    if (renderer === 'webgl') assert.ok(await hasWebGl(page), 'no WebGL in this browser, and the harness gives no reason');
     await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
       { timeout: 120000, polling: 50 }, heldHold);
     assert.equal(await page.evaluate(() => window.taluvern.renderer), renderer);
@@ -433,10 +429,11 @@ test('the WebGL and the 2D renderer give the same 320x200 picture: the native fr
   }
   assert.ok(pictures['2d'], 'no 2D renderer run');
   assert.ok(pictures['2d'].equals(expected), 'the 2D renderer\'s picture differs from the native frame');
-  if (!pictures.webgl) {
-    t.skip('this browser has no WebGL');
+  if (cannot.webgl) {
+    t.skip(`the 2D renderer's picture is checked; ${cannot.webgl}`);
     return;
   }
+  assert.ok(pictures.webgl, 'no WebGL renderer run, and the harness gives no reason');
   assert.ok(pictures.webgl.equals(expected), 'the WebGL renderer\'s picture differs from the native frame');
 });
 
