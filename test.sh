@@ -2,7 +2,7 @@
 # Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs them all; any sanitizer report fails the run.  The benchmarks are
 # built too (not run), so they keep compiling.  The web page is built as well
-# and tested in headless Chromium.
+# and tested in Chromium, Firefox and WebKit.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$top/scripts/ensure-packages.sh"
@@ -11,7 +11,7 @@ ensure_packages "${build_packages[@]}" "${tool_packages[@]}" "${test_packages[@]
     "${windows_test_packages[@]}"
 command -v npm >/dev/null || ensure_packages nodejs npm
 
-# The web page, and the Node.js packages its browser tests drive Chromium with.
+# The web page, and the Node.js packages its browser tests drive the browsers with.
 TALUVERN_WERROR=ON "$top/web/build.sh" "$top/build-web/site"
 (cd "$top/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
 

@@ -1,11 +1,28 @@
-// The web page's numbers in headless Chromium: what it downloads, the time
-// from the start gesture to the first title frame, and frames per second and
-// main-thread time per frame over 20 s of animation.
+// The web page's numbers in a headless browser: what it downloads, the time
+// from the start gesture to the first title frame, and over 20 s of
+// animation at 960x720, for each renderer (WebGL and the 2D canvas): frames
+// per second, the demo's main-thread time per frame and where it goes, the
+// picture's drawing, and (in Chromium) how busy its main thread is.  With
+// TALUVERN_CAPTURE set, the native capture's cost of the same frames and
+// music for comparison.
+// Goals: the demo's time per frame at most 3 times the native cost, the
+// main thread busy at most 25 % of the time.
 //
-//   TALUVERN_SITE_DIR=build-web/site node bench/web_page.mjs
+//   TALUVERN_SITE_DIR=build-web/site [TALUVERN_CAPTURE=.../taluvern-capture] node bench/web_page.mjs
+//
+// Headless Chromium has no graphics card: its WebGL runs in software
+// (SwiftShader) in the GPU process, off the page's main thread.
+//
+// TALUVERN_BROWSER=firefox or webkit (under xvfb-run) measures another engine
+// (tests/web/harness.mjs); the main thread's busy time and its trace are
+// Chromium's only.  Firefox and WebKit round performance.now() to 1 ms, so
+// their per-stretch medians read whole milliseconds (the sums still count).
 //
 // Needs the Node.js packages of tests/web (npm ci there).
-import { startServer, launchBrowser, waitForState } from '../tests/web/harness.mjs';
+import { mkdtemp } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { startServer, launchBrowser, waitForState, run, engine } from '../tests/web/harness.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => {
@@ -17,6 +34,54 @@ const percentile = (values, p) => {
   return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 };
 
+// The native program's cost of frames and their music: the capture of
+// `frames` animation frames at 70 a second with the music only (median of 3).
+async function nativeMsPerFrameOf(frames) {
+  const dir = await mkdtemp(path.join(tmpdir(), 'taluvern-bench-'));
+  const times = [];
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    const started = performance.now();
+    await run(process.env.TALUVERN_CAPTURE, ['--fps', '70', '--no-title', '--frames', String(frames),
+      '--wav', path.join(dir, 'music.wav')]);
+    times.push(performance.now() - started);
+  }
+  return median(times) / frames;
+}
+const sameWorkFrames = 3000;
+let nativeMsPerFrame = null;
+if (process.env.TALUVERN_CAPTURE) {
+  nativeMsPerFrame = await nativeMsPerFrameOf(sameWorkFrames);
+  console.log(`native capture, ${sameWorkFrames} animation frames at 70 a second with their music: ` +
+              `${nativeMsPerFrame.toFixed(3)} ms per frame (median of 3, start-up included)`);
+}
+
+// The page's main thread in a Chromium trace: its top-level tasks' wall and
+// CPU time (a machine busy with other work stretches the wall time only).
+function mainThreadTime(trace) {
+  const events = trace.traceEvents || trace;
+  const mainThreads = new Set();
+  for (const event of events) {
+    if (event.ph === 'M' && event.name === 'thread_name' && event.args && event.args.name === 'CrRendererMain') {
+      mainThreads.add(`${event.pid}:${event.tid}`);
+    }
+  }
+  const perThread = new Map();
+  for (const event of events) {
+    if (event.ph !== 'X' || event.cat !== 'toplevel' || !mainThreads.has(`${event.pid}:${event.tid}`)) continue;
+    const key = `${event.pid}:${event.tid}`;
+    const sums = perThread.get(key) || { wallMs: 0, cpuMs: 0, first: Infinity, last: 0 };
+    sums.wallMs += (event.dur || 0) / 1000;
+    sums.cpuMs += (event.tdur || 0) / 1000;
+    sums.first = Math.min(sums.first, event.ts);
+    sums.last = Math.max(sums.last, event.ts + (event.dur || 0));
+    perThread.set(key, sums);
+  }
+  let busiest = null;
+  for (const sums of perThread.values()) if (!busiest || sums.wallMs > busiest.wallMs) busiest = sums;
+  if (!busiest) return null;
+  return { wallMs: busiest.wallMs, cpuMs: busiest.cpuMs, spanMs: (busiest.last - busiest.first) / 1000 };
+}
+
 const server = await startServer();
 const browser = await launchBrowser();
 try {
@@ -25,7 +90,7 @@ try {
   let download = null;
   for (let attempt = 0; attempt < 5; ++attempt) {
     const page = await browser.newPage();
-    await page.setCacheEnabled(false);
+    if (page.setCacheEnabled) await page.setCacheEnabled(false);  // WebDriver (WebKit) has no cache switch
     await page.setViewport({ width: 960, height: 720 });
     server.requests.length = 0;
     await page.goto(server.base, { waitUntil: 'load' });
@@ -43,41 +108,99 @@ try {
   console.log(`start gesture to first title frame: median ${median(startTimes).toFixed(0)} ms ` +
               `(${startTimes.map((ms) => ms.toFixed(0)).join(', ')})`);
 
+  // The same work in the page: the deterministic mode's frames and music,
+  // as fast as it goes, without recording; its time between yields per frame.
+  {
+    const page = await browser.newPage();
+    await page.goto(server.base + `?fps=70&title=0&frames=${sameWorkFrames}`, { waitUntil: 'load' });
+    await waitForState(page, ['over'], 600000);
+    const work = await page.evaluate(() => {
+      const run = window.taluvern.runs[0];
+      return { presents: run.presents, ms: run.workMs.reduce((total, ms) => total + ms, 0) };
+    });
+    const perFrame = work.ms / work.presents;
+    console.log(`deterministic mode, ${work.presents} animation frames with their music: the demo's time between ` +
+                `yields ${perFrame.toFixed(3)} ms per frame` +
+                (nativeMsPerFrame === null ? '' : `, ${(perFrame / nativeMsPerFrame).toFixed(1)} times the native`));
+    await page.close();
+  }
+
   // 20 s of animation in real time (the title skipped), after 2 s to settle.
-  const page = await browser.newPage();
-  await page.setViewport({ width: 960, height: 720 });
-  await page.goto(server.base + '?title=0', { waitUntil: 'load' });
-  await waitForState(page, ['start']);
-  await page.keyboard.press('Space');
-  await sleep(2000);
-  const before = await page.metrics();
-  const from = await page.evaluate(() => {
+  const costsOf = () => {
     const run = window.taluvern.runs[0];
-    return { presents: run.presents, work: run.workMs.length, draw: run.drawMs.length };
-  });
-  await sleep(20000);
-  const after = await page.metrics();
-  const seen = await page.evaluate((start) => {
-    const run = window.taluvern.runs[0];
-    const times = run.presentMs.slice(start.presents);
+    const at = typeof Module._web_frame_costs === 'function' ? Module._web_frame_costs() >> 3 : null;
+    const costs = at === null ? null : Array.from(Module.HEAPF64.subarray(at, at + 4));
     return {
-      state: window.taluvern.state,
-      presents: run.presents - start.presents,
-      seconds: (times[times.length - 1] - times[0]) / 1000,
-      work: run.workMs.slice(start.work),
-      draw: run.drawMs.slice(start.draw),
+      presents: run.presents,
+      work: run.workMs.length,
+      draw: run.drawMs.length,
+      asyncify: run.asyncify ? { ...run.asyncify } : null,
+      costs,
     };
-  }, from);
-  const busySeconds = after.TaskDuration - before.TaskDuration;
-  console.log(`animation, 20 s in real time (${seen.state}):`);
-  console.log(`  ${seen.presents} frames, ${(seen.presents / seen.seconds).toFixed(1)} frames per second`);
-  console.log(`  demo per frame (wasm, between yields): median ${median(seen.work).toFixed(2)} ms, ` +
-              `95th percentile ${percentile(seen.work, 0.95).toFixed(2)} ms`);
-  console.log(`  picture scaling per drawn frame: median ${median(seen.draw).toFixed(2)} ms, ` +
-              `95th percentile ${percentile(seen.draw, 0.95).toFixed(2)} ms`);
-  console.log(`  main thread busy (Chromium's task time): ${(1000 * busySeconds / seen.presents).toFixed(2)} ms ` +
-              `per frame, ${(100 * busySeconds / 20).toFixed(0)} % of the time`);
-  await page.close();
+  };
+  // WebGL asked for (headless Chromium draws it in software, where the page
+  // by itself would take the 2D canvas; an engine without WebGL falls back to
+  // the 2D canvas, as the renderer line says), then the 2D canvas.
+  const chromium = engine === 'chromium';
+  for (const renderer of ['webgl', '2d']) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 960, height: 720 });
+    await page.goto(server.base + '?title=0&webgl=' + (renderer === '2d' ? 0 : 1), { waitUntil: 'load' });
+    await waitForState(page, ['start']);
+    await page.keyboard.press('Space');
+    await sleep(2000);
+    if (chromium) await page.tracing.start({ categories: ['toplevel', '__metadata'] });
+    const before = chromium ? await page.metrics() : null;
+    const from = await page.evaluate(costsOf);
+    await sleep(20000);
+    const after = chromium ? await page.metrics() : null;
+    const to = await page.evaluate(costsOf);
+    const main = chromium ? mainThreadTime(JSON.parse(Buffer.from(await page.tracing.stop()).toString('utf8'))) : null;
+    const seen = await page.evaluate((start) => {
+      const run = window.taluvern.runs[0];
+      const times = run.presentMs.slice(start.presents);
+      return {
+        state: window.taluvern.state,
+        renderer: window.taluvern.renderer || '2d',
+        seconds: (times[times.length - 1] - times[0]) / 1000,
+        work: run.workMs.slice(start.work),
+        draw: run.drawMs.slice(start.draw),
+      };
+    }, from);
+    const presents = to.presents - from.presents;
+    const sum = (values) => values.reduce((total, value) => total + value, 0);
+    const perFrame = (ms) => `${(ms / presents).toFixed(3)} ms`;
+    const workPerFrame = sum(seen.work) / presents;
+    console.log(`animation in ${engine} at 960x720, 20 s in real time, renderer ${seen.renderer} (${seen.state}):`);
+    console.log(`  ${presents} frames, ${(presents / seen.seconds).toFixed(1)} frames per second`);
+    console.log(`  demo's main-thread time (between yields, Asyncify included): ${workPerFrame.toFixed(3)} ms per frame; ` +
+                `per stretch median ${median(seen.work).toFixed(2)} ms, 95th percentile ${percentile(seen.work, 0.95).toFixed(2)} ms`);
+    if (to.costs && to.asyncify) {
+      const part = (i) => to.costs[i] - from.costs[i];
+      const rewind = to.asyncify.rewindMs - from.asyncify.rewindMs;
+      const unwind = to.asyncify.unwindMs - from.asyncify.unwindMs;
+      const known = part(0) + part(1) + part(2) + rewind + unwind;
+      console.log(`    scene and present ${perFrame(part(0))}, frame to the page ${perFrame(part(1))}, ` +
+                  `music ${perFrame(part(2))}, Asyncify rewind ${perFrame(rewind)} and unwind ${perFrame(unwind)}, ` +
+                  `rest ${perFrame(sum(seen.work) - known)}`);
+      if (nativeMsPerFrame !== null) {
+        console.log(`    ${(workPerFrame / nativeMsPerFrame).toFixed(1)} times the native ${nativeMsPerFrame.toFixed(3)} ms`);
+      }
+    }
+    console.log(`  picture drawing per drawn frame (palette look-up in the 2D renderer): mean ${(sum(seen.draw) / seen.draw.length).toFixed(3)} ms, ` +
+                `95th percentile ${percentile(seen.draw, 0.95).toFixed(2)} ms`);
+    if (chromium) {
+      const busySeconds = after.TaskDuration - before.TaskDuration;
+      console.log(`  main thread busy (Chromium's task time): ${(1000 * busySeconds / presents).toFixed(2)} ms ` +
+                  `per frame, ${(100 * busySeconds / 20).toFixed(0)} % of the time`);
+    }
+    if (main) {
+      console.log(`  main thread from the trace, ${(main.spanMs / 1000).toFixed(1)} s: tasks ${(100 * main.wallMs / main.spanMs).toFixed(0)} % ` +
+                  `of the time, their CPU time ${(100 * main.cpuMs / main.spanMs).toFixed(0)} % ` +
+                  `(${(main.cpuMs / presents).toFixed(2)} ms per frame; the rest of the tasks' time they waited for a core)`);
+    }
+    await page.close();
+  }
 } finally {
   await browser.close();
   await server.close();

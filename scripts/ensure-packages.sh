@@ -31,7 +31,9 @@ package_packages=(file dpkg-dev lintian desktop-file-utils man-db)
 # The web page and its browser tests (Node.js and npm come with Debian's
 # nodejs and npm packages unless another Node.js is installed).
 web_packages=(emscripten node-acorn dpkg-dev)
-web_test_packages=(chromium)
+# The page's browser tests: Chromium, Firefox ESR and WebKitGTK's WebDriver
+# (its MiniBrowser runs under Xvfb, from test_packages).
+web_test_packages=(chromium firefox-esr webkit2gtk-driver)
 # The Windows build (windows/build.sh): MinGW-w64 with posix threads, its
 # zlib, zip; dpkg-dev unpacks the libraries' source packages.  Wine runs the
 # Windows programs in the tests.

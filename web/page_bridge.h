@@ -14,9 +14,11 @@ void page_wait_animation_frame();
 void page_yield();
 double page_visible_time_ms();
 
-// The 320x200 picture as RGBA, top row first; the page scales it.
-// `present` 1: a new frame; 0: the same frame in a new palette.
-void page_show_picture(const uint32_t* rgba, int present);
+// The 320x200 picture as palette indices, top row first, and the palette's
+// 256 colours as RGBA (red in the lowest byte); the page looks them up and
+// scales the picture.  `present` 1: a new frame; 0: the same frame in a new
+// palette.
+void page_show_picture(const uint8_t* indices, const uint32_t* colours, int present);
 // 1: graphics (the canvas), 0: text (the console panel only).
 void page_set_graphics_mode(int graphics);
 void page_console_print(const char* text);

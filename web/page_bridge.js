@@ -8,8 +8,9 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function (wakeUp) { Module.page.yieldNow(wakeUp); });
   },
   page_visible_time_ms: function () { return Module.page.visibleTimeMs(); },
-  page_show_picture: function (rgba, present) {
-    Module.page.showPicture(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), present !== 0);
+  page_show_picture: function (indices, colours, present) {
+    Module.page.showPicture(HEAPU8.subarray(indices, indices + 320 * 200), HEAPU32.subarray(colours >> 2, (colours >> 2) + 256),
+                            present !== 0);
   },
   page_set_graphics_mode: function (graphics) { Module.page.setGraphicsMode(graphics !== 0); },
   page_console_print: function (text) { Module.page.consolePrint(UTF8ToString(text)); },

@@ -22,5 +22,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_demo_palette() { return demo_
 
 extern "C" EMSCRIPTEN_KEEPALIVE int32_t web_tick_count() { return tick_count.load(); }
 
+static_assert(sizeof(WebFrameCosts) == 7 * sizeof(double), "read by the page as 7 doubles");
+extern "C" EMSCRIPTEN_KEEPALIVE const double* web_frame_costs() {
+    return reinterpret_cast<const double*>(&web_run.costs);
+}
+
 // The page starts runs itself, after the visitor's first gesture.
 int main() { return 0; }

@@ -34,8 +34,9 @@ constexpr double audio_lead_seconds = 0.2;
 constexpr int audio_chunk_frames = 1024;  // per queued buffer
 
 uint32_t colours[256];  // RGBA (red in the lowest byte) of the uploaded palette
-uint32_t picture[screen_size];
 std::vector<int16_t> music_chunk;
+
+double now_ms() { return emscripten_get_now(); }
 
 bool deterministic() { return web_run.options.frame_rate > 0; }
 
@@ -43,9 +44,14 @@ bool limit_reached() {
     return web_run.options.present_limit != web_unlimited_presents && web_run.presents >= web_run.options.present_limit;
 }
 
-void show_picture(bool present) {
-    for (size_t i = 0; i < screen_size; ++i) picture[i] = colours[visible_frame_buffer[i]];
-    page_show_picture(picture, present ? 1 : 0);
+// The page looks the colours up itself (on the graphics card where it can).
+void show_picture(bool present) { page_show_picture(visible_frame_buffer, colours, present ? 1 : 0); }
+
+// Real time: where a frame's time goes, summed over the run (see web_run.h).
+void wait_animation_frame() {
+    web_run.costs.sleep_at_ms = now_ms();
+    page_wait_animation_frame();
+    web_run.costs.resumed_at_ms = now_ms();
 }
 
 // Real time: the ticks that fell due since the last call.
@@ -98,7 +104,7 @@ void clock_tick_install() {
     web_run.tick_origin_ms = page_visible_time_ms();
     // As the native tick: back once two ticks are counted.
     while (web_run.ticks_counted < 2) {
-        page_wait_animation_frame();
+        wait_animation_frame();
         count_ticks();
     }
 }
@@ -110,6 +116,7 @@ void vga_set_graphics_mode() {
     page_set_graphics_mode(1);
     web_run.next_frame_ms = page_visible_time_ms();
     if (!deterministic()) queue_music();  // the song has begun during the preparation
+    web_run.costs.music_done_ms = now_ms();
 }
 
 void vga_set_text_mode() { page_set_graphics_mode(0); }
@@ -137,15 +144,23 @@ void display_frame_presented() {
             while (page_peek_key() < 0) page_wait_animation_frame();
         return;
     }
+    const double entered = now_ms();
+    web_run.costs.scene_ms += entered - web_run.costs.music_done_ms;
     show_picture(true);
+    const double shown = now_ms();
+    web_run.costs.show_ms += shown - entered;
     ++web_run.presents;
     web_run.next_frame_ms += frame_period_ms;
     const double now = page_visible_time_ms();
     if (web_run.next_frame_ms < now - frame_period_ms) web_run.next_frame_ms = now;  // far behind: start afresh
-    do page_wait_animation_frame();
+    do wait_animation_frame();
     while (page_visible_time_ms() < web_run.next_frame_ms - frame_slack_ms);
+    const double resumed = now_ms();
     count_ticks();
     queue_music();
+    web_run.costs.music_done_ms = now_ms();
+    web_run.costs.music_ms += web_run.costs.music_done_ms - resumed;
+    ++web_run.costs.presents;
 }
 
 bool key_waiting() {

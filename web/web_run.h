@@ -13,6 +13,19 @@ struct WebRunOptions {
     bool no_title;          // the title starts but draws no frame, as if a key ended it at once
 };
 
+// Real time: milliseconds of the demo's own work per part, summed over the
+// run's presents, and the clock around the last yield, for the page's timing
+// of Asyncify's unwinding (after sleep_at_ms) and rewinding (before resumed_at_ms).
+struct WebFrameCosts {
+    double scene_ms;       // the scene and its present: from the last music top-up to the next present
+    double show_ms;        // handing the frame and palette to the page
+    double music_ms;       // the ticks' music and the output's queue after each present
+    double presents;       // presents counted in these sums
+    double sleep_at_ms;    // clock just before the last yield
+    double resumed_at_ms;  // clock just after the last yield
+    double music_done_ms;  // clock after the last music top-up
+};
+
 struct WebRun {
     WebRunOptions options;
     int64_t presents;  // presents shown so far in this run
@@ -22,6 +35,7 @@ struct WebRun {
     double tick_origin_ms;  // visible time of tick 0 since clock_tick_install
     int64_t ticks_counted;  // ticks since clock_tick_install
     double audio_rate;      // Hz of the open output
+    WebFrameCosts costs;
 };
 
 extern WebRun web_run;
@@ -34,3 +48,5 @@ extern "C" int web_run_demo(int frame_rate, int present_limit, int hold_after, i
 extern "C" const uint8_t* web_visible_frame();
 extern "C" const uint8_t* web_demo_palette();
 extern "C" int32_t web_tick_count();
+// The run's WebFrameCosts, as doubles in its field order.
+extern "C" const double* web_frame_costs();

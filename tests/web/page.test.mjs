@@ -1,4 +1,4 @@
-// The web page in headless Chromium: start, exact pixels and music against
+// The web page in the engine harness.mjs picks: start, exact pixels and music against
 // the native capture, the song's end, the screenshot download, play again,
 // the picture's layout, and browsers without WebAssembly or Web Audio.
 import { test, before, after } from 'node:test';
@@ -8,7 +8,7 @@ import { readFile, mkdtemp, readdir } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  startServer, launchBrowser, openPage, waitForState, nativeCapture, run,
+  startServer, launchBrowser, openPage, waitForState, nativeCapture, run, downloadFolder, cannot, cannotShow,
 } from './harness.mjs';
 
 const expectedScreenshotProgram = process.env.TALUVERN_EXPECTED_SCREENSHOT;
@@ -255,9 +255,7 @@ test('the song\'s end ends a deterministic run at the native capture\'s frame', 
 test('"s" after the title downloads taluvern.tga equal to the native screenshot of that frame', async () => {
   const hold = 200;
   const opened = await openPage(browser, server, `?fps=70&title=0&hold=${hold}`);
-  const downloads = await mkdtemp(path.join(tmpdir(), 'taluvern-download-'));
-  const session = await opened.page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const downloads = await downloadFolder(opened.page);
   await opened.page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
     { timeout: 120000, polling: 50 }, hold);
   await opened.page.keyboard.press('s');
@@ -300,7 +298,7 @@ test('"play again" after a finished run gives the same frames, palette and music
   await opened.page.close();
 });
 
-test('the picture fills the largest centred 4:3 area, enlarged by whole pixels first', async () => {
+test('the picture fills the largest centred 4:3 area, enlarged by whole pixels first', async (t) => {
   // Device pixels: the area, then the whole-pixel enlargement it is stepped down from.
   const cases = [
     { viewport: { width: 960, height: 720 }, area: [0, 0, 960, 720], enlarged: [960, 800] },
@@ -312,6 +310,11 @@ test('the picture fills the largest centred 4:3 area, enlarged by whole pixels f
   const opened = await openPage(browser, server, '?fps=70&frames=5&title=0');
   await waitForState(opened.page, ['over']);
   for (const { viewport, area, enlarged } of cases) {
+    const skip = cannotShow(viewport);
+    if (skip) {
+      await t.test(JSON.stringify(viewport), { skip }, () => {});
+      continue;
+    }
     await opened.page.setViewport(viewport);
     await opened.page.waitForFunction((w) => window.taluvern.layout.width === w, { timeout: 5000 }, area[2]);
     const seen = await opened.page.evaluate(() => {
@@ -404,7 +407,7 @@ test('without WebAssembly the page says so; without Web Audio the demo runs sile
   await page.close();
 });
 
-test('a tab in the background pauses: no frames, no music, and no ticks to catch up when it comes back', async () => {
+test('a tab in the background pauses: no frames, no music, and no ticks to catch up when it comes back', async (t) => {
   const opened = await openPage(browser, server, '?title=0');
   const { page } = opened;
   await waitForState(page, ['start']);
@@ -419,16 +422,18 @@ test('a tab in the background pauses: no frames, no music, and no ticks to catch
   }));
   const shown = await clock();
   const shownAt = Date.now();
-  assert.equal(shown.audio.state, 'running');
 
   const other = await browser.newPage();
   await other.bringToFront();
   await page.waitForFunction(() => document.hidden, { timeout: 10000 });
   const hidden = await clock();
+  // Firefox may still show one frame that was on its way when the tab was hidden.
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const settled = await clock();
+  assert.ok(settled.presents - hidden.presents <= 1, `${settled.presents - hidden.presents} frames after hiding`);
   await new Promise((resolve) => setTimeout(resolve, 3000));
   const stillHidden = await clock();
-  assert.equal(stillHidden.presents, hidden.presents, 'frames went on in the background');
-  assert.equal(stillHidden.audio.state, 'suspended', 'the music went on in the background');
+  assert.equal(stillHidden.presents, settled.presents, 'frames went on in the background');
 
   await page.bringToFront();
   await page.waitForFunction((n) => window.taluvern.runs[0].presents >= n + 10, { timeout: 10000 }, stillHidden.presents);
@@ -439,8 +444,12 @@ test('a tab in the background pauses: no frames, no music, and no ticks to catch
   // 64 ticks a second of visible time; a few more for the frames in flight.
   assert.ok(back.ticks - shown.ticks <= (visibleMs * 64) / 1000 + 4,
     `${back.ticks - shown.ticks} ticks in ${visibleMs} ms of visible time`);
-  assert.equal(back.audio.state, 'running');
-  assert.ok(back.audio.queuedSeconds < 0.5, `${back.audio.queuedSeconds} s of music queued`);
+  await t.test('the music stops in the background and comes back without a backlog', { skip: cannot.sound }, () => {
+    assert.equal(shown.audio.state, 'running');
+    assert.equal(stillHidden.audio.state, 'suspended', 'the music went on in the background');
+    assert.equal(back.audio.state, 'running');
+    assert.ok(back.audio.queuedSeconds < 0.5, `${back.audio.queuedSeconds} s of music queued`);
+  });
   assertCleanPage(opened);
   await other.close();
   await page.close();

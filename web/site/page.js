@@ -9,25 +9,66 @@
 //   title=0    skip the title, as if a key ended it at once (the capture's --no-title)
 //   record=1   deterministic: keep a digest of every present and the music, for tests
 //   sound=0    no Web Audio (silent, as the native program without a sound device)
+//   webgl=0    the picture through the 2D canvas, not WebGL; webgl=1: WebGL even
+//              where the browser would draw it in software
+// A parameter out of range, malformed or given twice is ignored (its default
+// holds) and said at the top of the console panel.
 'use strict';
 
 (function () {
   const width = 320;
   const height = 200;
 
-  const params = new URLSearchParams(window.location.search);
-  function intParam(name, fallback) {
-    const text = params.get(name);
-    if (text === null || !/^\d+$/.test(text)) return fallback;
-    return Number(text);
+  // Each parameter: a whole number in its range, given once.  Anything
+  // else is ignored (the default holds) and said in the console panel;
+  // parameters of other names are left alone.
+  const parameterRanges = {
+    fps: [1, 1000, 'real time'],
+    frames: [1, 1000000000, 'no limit'],
+    hold: [1, 1000000000, 'no hold'],
+    title: [0, 1, '1'],
+    record: [0, 1, '0'],
+    sound: [0, 1, '1'],
+    webgl: [0, 1, '1'],
+  };
+  const parameterNotes = [];
+  function readParameters(search) {
+    const given = new Map();
+    for (const [name, value] of new URLSearchParams(search)) {
+      if (!given.has(name)) given.set(name, []);
+      given.get(name).push(value);
+    }
+    const values = {};
+    for (const [name, texts] of given) {
+      const shown = (text) => JSON.stringify(text.length > 24 ? text.slice(0, 24) + '...' : text);
+      const range = parameterRanges[name];
+      if (!range) continue;  // not ours: links gain tracking parameters on their way
+      const [low, high, fallback] = range;
+      if (texts.length > 1) {
+        parameterNotes.push(`Page parameter ${name} given ${texts.length} times: ignored, ${name} is ${fallback}.`);
+        continue;
+      }
+      const text = texts[0];
+      const number = /^\d{1,10}$/.test(text) ? Number(text) : NaN;
+      if (!(number >= low && number <= high)) {
+        parameterNotes.push(`Page parameter ${name}=${shown(text).slice(1, -1)} ignored (a whole number from ${low} ` +
+                            `to ${high} is needed): ${name} is ${fallback}.`);
+        continue;
+      }
+      values[name] = number;
+    }
+    return values;
   }
+  const given = readParameters(window.location.search);
   const options = {
-    fps: Math.min(intParam('fps', 0), 1000),
-    frames: intParam('frames', -1),
-    hold: intParam('hold', -1),
-    title: intParam('title', 1) !== 0,
-    record: intParam('record', 0) !== 0,
-    sound: intParam('sound', 1) !== 0,
+    fps: given.fps ?? 0,
+    frames: given.frames ?? -1,
+    hold: given.hold ?? -1,
+    title: (given.title ?? 1) !== 0,
+    record: (given.record ?? 0) !== 0,
+    sound: (given.sound ?? 1) !== 0,
+    webgl: (given.webgl ?? 1) !== 0,
+    webglForced: given.webgl === 1,
   };
   const deterministic = options.fps > 0;
 
@@ -39,21 +80,23 @@
     startNote: document.getElementById('start-note'),
     startPrompt: document.getElementById('start-prompt'),
     again: document.getElementById('again'),
+    controls: document.getElementById('controls'),
+    retry: document.getElementById('retry'),
     fullscreen: document.getElementById('fullscreen'),
   };
 
   // What the page has seen, for tests and the curious (window.taluvern).
   const record = {
-    state: 'loading',  // loading, start, running, over, stopped, unsupported
+    state: 'loading',  // loading, failed (a file did not load), start, running, over, stopped, unsupported
     options: options,
     runs: [],          // one entry per run; see newRun()
     errors: [],
+    parameterNotes: parameterNotes,  // the page parameters it ignored, as said in the console panel
     gestureMs: null,
     layout: null,
   };
   window.taluvern = record;
   // The 320x200 picture as last shown, RGBA.
-  record.picture = function () { return sourceContext.getImageData(0, 0, width, height).data; };
 
   function reportError(text) {
     record.errors.push(text);
@@ -80,17 +123,248 @@
     }
   });
 
-  // ---- The picture: 320x200 through the palette into `source`, enlarged by
-  // whole pixels into `enlarged`, then stepped down smoothly into the 4:3
-  // area of the window, centred, black around it (as the native window).
-  const source = document.createElement('canvas');
-  source.width = width;
-  source.height = height;
-  const sourceContext = source.getContext('2d');
-  const sourceImage = sourceContext.createImageData(width, height);
-  const enlarged = document.createElement('canvas');
-  const enlargedContext = enlarged.getContext('2d');
-  const screenContext = element.screen.getContext('2d');
+  // ---- The picture: the frame's palette indices and the palette, kept
+  // here, shown in the largest centred 4:3 area of the window (black around
+  // it, as the native window) by one of two renderers:
+  //  - WebGL: indices and palette as textures, the whole-pixel enlargement
+  //    and the smooth (bilinear) step down to the area in one draw;
+  //  - the 2D canvas: through the palette into a 320x200 canvas, enlarged by
+  //    whole pixels into another, then stepped down by the browser's
+  //    bilinear drawImage.
+  // The 2D canvas serves browsers without WebGL (or with webgl=0), and takes
+  // over at once, without a blank frame, when WebGL is lost mid-run.
+  const frame = { indices: new Uint8Array(width * height), colours: new Uint32Array(256), changed: true };
+  frame.colours.fill(0xFF000000);
+
+  function make2dRenderer(canvas) {
+    // Opaque canvases: nothing to blend with what lies under them.
+    const context = canvas.getContext('2d', { alpha: false });
+    if (!context) return null;
+    const source = document.createElement('canvas');
+    source.width = width;
+    source.height = height;
+    const sourceContext = source.getContext('2d', { alpha: false });
+    const sourceImage = sourceContext.createImageData(width, height);
+    const sourcePixels = new Uint32Array(sourceImage.data.buffer);  // RGBA, red in the lowest byte
+    function convert() {
+      const colours = frame.colours;
+      const indices = frame.indices;
+      for (let i = 0; i < indices.length; ++i) sourcePixels[i] = colours[indices[i]];
+      sourceContext.putImageData(sourceImage, 0, 0);
+    }
+    // The whole-pixel enlargement, stepped down smoothly here: a browser that
+    // scales a canvas as it composes the page may take the nearest pixel
+    // (WebKitGTK did).
+    const enlarged = document.createElement('canvas');
+    const enlargedContext = enlarged.getContext('2d', { alpha: false });
+    return {
+      kind: '2d',
+      backing: function (layout) {
+        enlarged.width = layout.enlargedWidth;
+        enlarged.height = layout.enlargedHeight;
+        return [layout.width, layout.height];
+      },
+      draw: function (layout) {
+        convert();
+        enlargedContext.imageSmoothingEnabled = false;
+        enlargedContext.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
+        context.imageSmoothingEnabled = true;
+        context.imageSmoothingQuality = 'low';  // bilinear, as the native window's linear step
+        context.drawImage(enlarged, 0, 0, layout.width, layout.height);
+      },
+      clear: function () { context.clearRect(0, 0, canvas.width, canvas.height); },
+      picture: function () {
+        convert();
+        return sourceContext.getImageData(0, 0, width, height).data;
+      },
+    };
+  }
+
+  const vertexShader = `
+attribute vec2 corner;
+void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
+  // First draw, into a 320x200 texture: each pixel its palette colour.
+  const lookUpShader = `
+precision mediump float;
+uniform sampler2D indices;  // 320x200 luminance: the palette index / 255, top row first
+uniform sampler2D palette;  // 256x1 RGBA
+void main() {
+  float index = texture2D(indices, gl_FragCoord.xy / vec2(320.0, 200.0)).r;
+  gl_FragColor = texture2D(palette, vec2((floor(index * 255.0 + 0.5) + 0.5) / 256.0, 0.5));
+}`;
+  // Second draw, into the area: the bilinear mix of the four nearest pixels
+  // of the whole-pixel enlargement (centres at half pixels, edges clamped).
+  // Two neighbours of the enlargement are one pixel of the picture or two
+  // side by side, so one linear-filtered read of the picture at the right
+  // place gives the mix, on each axis.
+  const scaleShader = `
+precision highp float;
+uniform sampler2D picture;  // 320x200 RGBA, linear filtering
+uniform vec2 area;          // output size in pixels
+uniform vec2 enlarged;      // the whole-pixel enlargement's size
+uniform vec2 factor;        // enlarged / (320, 200): whole numbers
+void main() {
+  vec2 at = vec2(gl_FragCoord.x, area.y - gl_FragCoord.y);  // top row first
+  vec2 p = clamp(at * (enlarged / area) - 0.5, vec2(0.0), enlarged - 1.0);
+  vec2 p0 = floor(p);
+  vec2 p1 = min(p0 + 1.0, enlarged - 1.0);
+  vec2 s0 = floor((p0 + 0.5) / factor);
+  vec2 s1 = floor((p1 + 0.5) / factor);
+  vec2 u = s0 + 0.5 + (p - p0) * step(s0 + 0.5, s1);
+  gl_FragColor = vec4(texture2D(picture, u / vec2(320.0, 200.0)).rgb, 1.0);
+}`;
+
+  function makeGlRenderer(canvas) {
+    if (typeof WebGLRenderingContext !== 'function') return null;
+    const gl = canvas.getContext('webgl', {
+      alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
+      preserveDrawingBuffer: false, powerPreference: 'low-power',
+      // A browser that would draw WebGL in software draws through the 2D
+      // canvas instead, unless webgl=1 asks for WebGL all the same.
+      failIfMajorPerformanceCaveat: !options.webglForced,
+    });
+    if (!gl) return null;
+    const highp = gl.getShaderPrecisionFormat(gl.FRAGMENT_SHADER, gl.HIGH_FLOAT);
+    if (!highp || highp.precision < 23) return null;  // positions of large areas need a float's 24 bits
+    function compile(type, text) {
+      const shader = gl.createShader(type);
+      gl.shaderSource(shader, text);
+      gl.compileShader(shader);
+      return gl.getShaderParameter(shader, gl.COMPILE_STATUS) ? shader : null;
+    }
+    function link(fragmentText) {
+      const vertex = compile(gl.VERTEX_SHADER, vertexShader);
+      const fragment = compile(gl.FRAGMENT_SHADER, fragmentText);
+      if (!vertex || !fragment) return null;
+      const program = gl.createProgram();
+      gl.bindAttribLocation(program, 0, 'corner');
+      gl.attachShader(program, vertex);
+      gl.attachShader(program, fragment);
+      gl.linkProgram(program);
+      return gl.getProgramParameter(program, gl.LINK_STATUS) ? program : null;
+    }
+    const lookUp = link(lookUpShader);
+    const scale = link(scaleShader);
+    if (!lookUp || !scale) return null;
+
+    const corners = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, corners);
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+
+    function texture(unit, format, w, h, filter) {
+      const made = gl.createTexture();
+      gl.activeTexture(gl.TEXTURE0 + unit);
+      gl.bindTexture(gl.TEXTURE_2D, made);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      gl.texImage2D(gl.TEXTURE_2D, 0, format, w, h, 0, format, gl.UNSIGNED_BYTE, null);
+      return made;
+    }
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+    const indicesTexture = texture(0, gl.LUMINANCE, width, height, gl.NEAREST);
+    const paletteTexture = texture(1, gl.RGBA, 256, 1, gl.NEAREST);
+    const pictureTexture = texture(2, gl.RGBA, width, height, gl.LINEAR);
+    const pictureFramebuffer = gl.createFramebuffer();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, pictureFramebuffer);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, pictureTexture, 0);
+    const complete = gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE;
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    if (!complete) return null;
+    gl.useProgram(lookUp);
+    gl.uniform1i(gl.getUniformLocation(lookUp, 'indices'), 0);
+    gl.uniform1i(gl.getUniformLocation(lookUp, 'palette'), 1);
+    gl.useProgram(scale);
+    gl.uniform1i(gl.getUniformLocation(scale, 'picture'), 2);
+    const uniform = {
+      area: gl.getUniformLocation(scale, 'area'),
+      enlarged: gl.getUniformLocation(scale, 'enlarged'),
+      factor: gl.getUniformLocation(scale, 'factor'),
+    };
+    let lookedUp = false;
+
+    // The picture through the palette, once per new frame or palette.
+    function lookUpPicture() {
+      if (!frame.changed && lookedUp) return;
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, indicesTexture);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.LUMINANCE, gl.UNSIGNED_BYTE, frame.indices);
+      gl.activeTexture(gl.TEXTURE1);
+      gl.bindTexture(gl.TEXTURE_2D, paletteTexture);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(frame.colours.buffer));
+      gl.bindFramebuffer(gl.FRAMEBUFFER, pictureFramebuffer);
+      gl.viewport(0, 0, width, height);
+      gl.useProgram(lookUp);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      lookedUp = true;
+    }
+
+    return {
+      kind: 'webgl',
+      backing: function (layout) { return [layout.width, layout.height]; },
+      draw: function (layout) {
+        lookUpPicture();
+        gl.viewport(0, 0, layout.width, layout.height);
+        gl.useProgram(scale);
+        gl.uniform2f(uniform.area, layout.width, layout.height);
+        gl.uniform2f(uniform.enlarged, layout.enlargedWidth, layout.enlargedHeight);
+        gl.uniform2f(uniform.factor, layout.enlargedWidth / width, layout.enlargedHeight / height);
+        gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      },
+      clear: function () {
+        gl.clearColor(0, 0, 0, 1);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+      },
+      // The looked-up 320x200 picture the area is scaled from, top row first.
+      picture: function () {
+        lookUpPicture();
+        const pixels = new Uint8Array(width * height * 4);
+        gl.bindFramebuffer(gl.FRAMEBUFFER, pictureFramebuffer);
+        gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+        return pixels;
+      },
+    };
+  }
+
+  let renderer = (options.webgl && makeGlRenderer(element.screen)) || null;
+  if (!renderer) {
+    // A canvas that refused WebGL may still give a 2D context; a fresh one surely does.
+    const fresh = element.screen.cloneNode(false);
+    element.screen.replaceWith(fresh);
+    element.screen = fresh;
+    renderer = make2dRenderer(element.screen);
+  }
+  record.renderer = renderer.kind;
+  record.rendererHistory = [renderer.kind];
+
+  // WebGL lost mid-run: a fresh canvas with the 2D renderer in its place,
+  // drawn before the browser paints again.
+  function watchContextLoss(canvas) {
+    canvas.addEventListener('webglcontextlost', function (event) {
+      event.preventDefault();
+      if (element.screen !== canvas) return;
+      const fresh = canvas.cloneNode(false);
+      fresh.width = canvas.width;
+      fresh.height = canvas.height;
+      renderer = make2dRenderer(fresh);
+      canvas.replaceWith(fresh);
+      element.screen = fresh;
+      record.renderer = renderer.kind;
+      record.rendererHistory.push(renderer.kind);
+      if (record.layout) {
+        [fresh.width, fresh.height] = renderer.backing(record.layout);
+        renderer.draw(record.layout);
+      }
+    });
+  }
+  if (renderer.kind === 'webgl') watchContextLoss(element.screen);
+
+  record.picture = function () { return renderer.picture(); };
 
   // In device pixels; the same arithmetic as the native window's layout.
   function pictureLayout(outputWidth, outputHeight) {
@@ -115,28 +389,36 @@
     };
   }
 
-  // Drawn once per animation frame at most, however fast presents come.
-  let drawPending = false;
-  function drawPictureSoon() {
-    if (drawPending) return;
-    drawPending = true;
+  // Drawn once per animation frame at most, however fast presents come: in
+  // the animation frame the demo waits for, before it resumes, or in one of
+  // its own when the demo's stretch of work ended without such a wait.  (One
+  // request of an animation frame fewer per frame: in Chromium the first
+  // request in a frame can hold the main thread for milliseconds.)
+  let drawNeeded = false;
+  let drawRequested = false;
+  let waitRequested = false;
+  function drawPictureSoon() { drawNeeded = true; }
+  function drawNow() {
+    if (!drawNeeded) return;
+    drawNeeded = false;
+    const started = performance.now();
+    drawPicture();
+    const run = currentRun();
+    if (run) run.drawMs.push(performance.now() - started);
+  }
+  function afterStretch() {
+    if (!drawNeeded || drawRequested || waitRequested) return;
+    drawRequested = true;
     window.requestAnimationFrame(function () {
-      drawPending = false;
-      const started = performance.now();
-      drawPicture();
-      const run = currentRun();
-      if (run) run.drawMs.push(performance.now() - started);
+      drawRequested = false;
+      drawNow();
     });
   }
 
   function drawPicture() {
-    const layout = record.layout;
-    if (!layout) return;
-    enlargedContext.imageSmoothingEnabled = false;
-    enlargedContext.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
-    screenContext.imageSmoothingEnabled = true;
-    screenContext.imageSmoothingQuality = 'low';  // bilinear, as the native window's linear step
-    screenContext.drawImage(enlarged, 0, 0, layout.width, layout.height);
+    if (!record.layout) return;
+    renderer.draw(record.layout);
+    frame.changed = false;
   }
 
   function placeScreen() {
@@ -144,10 +426,7 @@
     const layout = pictureLayout(Math.round(element.stage.clientWidth * ratio),
                                  Math.round(element.stage.clientHeight * ratio));
     record.layout = layout;
-    enlarged.width = layout.enlargedWidth;
-    enlarged.height = layout.enlargedHeight;
-    element.screen.width = layout.width;
-    element.screen.height = layout.height;
+    [element.screen.width, element.screen.height] = renderer.backing(layout);
     for (const box of [element.screen, element.console]) {
       box.style.left = layout.x / ratio + 'px';
       box.style.top = layout.y / ratio + 'px';
@@ -160,9 +439,14 @@
   }
   window.addEventListener('resize', placeScreen);
 
+  // A touch screen without a keyboard: taps start the demo and end it.
+  const touchOnly = typeof window.matchMedia === 'function' &&
+    window.matchMedia('(hover: none) and (pointer: coarse)').matches;
+
   // ---- Keys: what a PC keyboard gave as characters.  The start gesture and
   // keys outside a run are not demo keys.
   const keys = [];
+  const tapKey = 27;
   const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock',
                                 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Dead', 'Process', 'Unidentified']);
   function keyCharacter(event) {
@@ -252,17 +536,30 @@
   const yieldChannel = new MessageChannel();
   const yieldWaiters = [];
   yieldChannel.port1.onmessage = function () { yieldWaiters.shift()(); };
-  let resumedMs = null;
 
-  function noteWorkDone() {
+  // Each stretch of the demo's work between two yields: the call that
+  // resumes it (Asyncify rewinds the stack, the demo runs, then unwinds it
+  // at its next yield) timed whole, and in real time its parts: the rewind
+  // up to the demo's clock after its yield, the unwind from its clock before
+  // the next one.
+  function noteWork(began, ended) {
     const run = currentRun();
-    if (run && resumedMs !== null) run.workMs.push(performance.now() - resumedMs);
-    resumedMs = null;
+    if (!run) return;
+    run.workMs.push(ended - began);
+    if (deterministic || typeof Module._web_frame_costs !== 'function') return;
+    const at = Module._web_frame_costs() >> 3;
+    const sleepAt = Module.HEAPF64[at + 4];
+    const resumedAt = Module.HEAPF64[at + 5];
+    if (resumedAt >= began && resumedAt <= ended) run.asyncify.rewindMs += resumedAt - began;
+    if (sleepAt >= began && sleepAt <= ended) run.asyncify.unwindMs += ended - sleepAt;
+    run.asyncify.stretches += 1;
   }
   function resumeWith(wakeUp) {
     return function () {
-      resumedMs = performance.now();
+      const began = performance.now();
       wakeUp();
+      noteWork(began, performance.now());
+      afterStretch();
     };
   }
 
@@ -273,7 +570,8 @@
       presents: 0,
       firstPresentMs: null,  // after the start gesture
       presentMs: [],         // visible time of each shown present (real time)
-      workMs: [],            // main-thread time of the demo between two yields
+      workMs: [],            // main-thread time of the demo between two yields, Asyncify's rewind and unwind included
+      asyncify: { rewindMs: 0, unwindMs: 0, stretches: 0 },  // real time: summed over the stretches of workMs
       drawMs: [],            // main-thread time of each enlarging and scaling of the picture
       frameDigests: [],      // deterministic with record=1: SHA-256 of each present, as promises
       palettes: [],          // deterministic: every uploaded palette
@@ -294,22 +592,27 @@
 
   const page = {
     waitAnimationFrame: function (wakeUp) {
-      noteWorkDone();
-      window.requestAnimationFrame(resumeWith(wakeUp));
+      const resume = resumeWith(wakeUp);
+      waitRequested = true;
+      window.requestAnimationFrame(function () {
+        waitRequested = false;
+        drawNow();
+        resume();
+      });
     },
     yieldNow: function (wakeUp) {
-      noteWorkDone();
       yieldWaiters.push(resumeWith(wakeUp));
       yieldChannel.port2.postMessage(0);
     },
     visibleTimeMs: visibleTimeMs,
-    showPicture: function (rgba, present) {
-      sourceImage.data.set(rgba);
-      sourceContext.putImageData(sourceImage, 0, 0);
+    showPicture: function (indices, colours, present) {
+      frame.indices.set(indices);
+      frame.colours.set(colours);
+      frame.changed = true;
       drawPictureSoon();
       if (!present) return;
       // The first present covers the console lines the graphics screen had.
-      element.console.hidden = true;
+      if (!element.console.hidden) element.console.hidden = true;
       const run = currentRun();
       if (deterministic) return;
       run.presents += 1;
@@ -321,9 +624,7 @@
     setGraphicsMode: function (graphics) {
       element.screen.hidden = !graphics;
       element.console.hidden = false;
-      if (!graphics) {
-        screenContext.clearRect(0, 0, element.screen.width, element.screen.height);
-      }
+      if (!graphics) renderer.clear();
     },
     consolePrint: function (text) {
       const run = currentRun();
@@ -374,16 +675,18 @@
     record.state = 'running';
     element.start.hidden = true;
     element.again.hidden = true;
-    element.console.textContent = '';
+    element.console.textContent = parameterNotes.map(function (note) { return note + '\n'; }).join('');
     element.console.hidden = false;
-    resumedMs = performance.now();
     const run = currentRun();
-    Module.ccall('web_run_demo', 'number', ['number', 'number', 'number', 'number'],
-                 [options.fps, deterministic ? options.frames : -1, deterministic ? options.hold : -1,
-                  options.title ? 0 : 1],
-                 { async: true })
+    const began = performance.now();
+    const finished = Module.ccall('web_run_demo', 'number', ['number', 'number', 'number', 'number'],
+                                  [options.fps, deterministic ? options.frames : -1, deterministic ? options.hold : -1,
+                                   options.title ? 0 : 1],
+                                  { async: true });
+    noteWork(began, performance.now());
+    afterStretch();
+    finished
       .then(function (status) {
-        noteWorkDone();
         run.status = status;
         offerScreenshot(run);
         record.state = 'over';
@@ -419,6 +722,15 @@
     }
   });
   element.start.addEventListener('click', gesture);
+  // A tap on the picture during a run is a key (Escape: no screenshot), the
+  // only way to end the demo on a screen without a keyboard.
+  element.stage.addEventListener('pointerdown', function (event) {
+    if (record.state !== 'running' || element.controls.contains(event.target)) return;
+    if (event.pointerType === 'mouse' && !touchOnly) return;
+    event.preventDefault();
+    keys.push(tapKey);
+    currentRun().keys.push(tapKey);
+  });
   element.again.addEventListener('click', function () { gesture(); });
 
   const fullscreenAvailable = typeof element.stage.requestFullscreen === 'function';
@@ -440,12 +752,14 @@
     unsupported('This browser cannot run the demo: it has no WebAssembly (or it is turned off).');
     return;
   }
+  const endWord = touchOnly ? 'a tap' : 'a key';
+  const notes = parameterNotes.slice();
   if (!audioAvailable) {
-    element.startNote.textContent =
-      'This browser has no Web Audio: the demo runs without music, and only a key ends it.';
+    notes.push('This browser has no Web Audio: the demo runs without music, and only ' + endWord + ' ends it.');
   } else if (!options.sound) {
-    element.startNote.textContent = 'Sound is off: only a key ends the demo.';
+    notes.push('Sound is off: only ' + endWord + ' ends the demo.');
   }
+  element.startNote.textContent = notes.join(' ');
 
   window.Module = {
     page: page,
@@ -457,15 +771,107 @@
         return;
       }
       record.state = 'start';
-      element.startPrompt.textContent = 'Press a key or click to start';
+      element.startPrompt.textContent = touchOnly ? 'Tap to start' : 'Press a key or click to start';
     },
     onAbort: function (what) {
       reportError('abort: ' + what);
       unsupported('The demo stopped with an error: ' + what);
     },
   };
-  const script = document.createElement('script');
-  script.src = 'taluvern.js';
-  script.onerror = function () { unsupported('The demo could not be loaded.'); };
-  document.body.appendChild(script);
+
+  // The program's files, fetched here so that the start screen can say how
+  // much has arrived; a failed file is fetched again on "Try again".
+  const loading = { files: { 'taluvern.js': null, 'taluvern.wasm': null }, arrived: {}, sizes: {} };
+  record.loading = { arrivedBytes: 0, totalBytes: 0, failures: [] };
+  const megabytes = (bytes) => (bytes / 1e6).toFixed(1);
+
+  function showProgress() {
+    let arrived = 0;
+    let total = 0;
+    let totalKnown = true;
+    for (const name in loading.files) {
+      arrived += loading.arrived[name] || 0;
+      if (loading.sizes[name]) total += loading.sizes[name];
+      else totalKnown = false;
+    }
+    record.loading.arrivedBytes = arrived;
+    // A server that compresses on the way gives the compressed length: no total then.
+    if (arrived > total) totalKnown = false;
+    record.loading.totalBytes = totalKnown ? total : 0;
+    element.startPrompt.textContent = totalKnown && total > 0
+      ? `Loading\u2026 ${megabytes(arrived)} of ${megabytes(total)} MB`
+      : `Loading\u2026 ${megabytes(arrived)} MB`;
+  }
+
+  async function fetchFile(name) {
+    loading.arrived[name] = 0;
+    const response = await fetch(name);
+    if (!response.ok) throw new Error(`${name}: the server answered ${response.status} ${response.statusText}`.trim());
+    const size = Number(response.headers.get('Content-Length'));
+    if (size > 0) loading.sizes[name] = size;
+    if (!response.body || typeof response.body.getReader !== 'function') {
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      loading.arrived[name] = bytes.length;
+      showProgress();
+      return bytes;
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      length += value.length;
+      loading.arrived[name] = length;
+      showProgress();
+    }
+    const bytes = new Uint8Array(length);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  function loadFailed(errors) {
+    record.state = 'failed';
+    record.loading.failures.push(errors.join('; '));
+    element.startPrompt.textContent = 'The demo could not be loaded: ' + errors.join('; ') +
+      '. Check the connection and try again.';
+    element.retry.hidden = false;
+    element.start.style.cursor = 'default';
+  }
+
+  async function load() {
+    record.state = 'loading';
+    element.retry.hidden = true;
+    element.start.style.cursor = '';
+    showProgress();
+    const names = Object.keys(loading.files).filter(function (name) { return loading.files[name] === null; });
+    const results = await Promise.allSettled(names.map(fetchFile));
+    const errors = [];
+    results.forEach(function (result, i) {
+      if (result.status === 'fulfilled') loading.files[names[i]] = result.value;
+      else errors.push(result.reason instanceof TypeError
+        ? names[i] + ': no answer from the server (' + result.reason.message + ')'
+        : String(result.reason.message || result.reason));
+    });
+    if (errors.length > 0) {
+      loadFailed(errors);
+      return;
+    }
+    Module.wasmBinary = loading.files['taluvern.wasm'].buffer;
+    const script = document.createElement('script');
+    script.textContent = new TextDecoder().decode(loading.files['taluvern.js']);
+    loading.files['taluvern.js'] = true;  // run once; the text is no longer needed
+    document.body.appendChild(script);
+  }
+
+  element.retry.addEventListener('click', function (event) {
+    event.stopPropagation();
+    if (record.state === 'failed') load();
+  });
+  load();
 })();
