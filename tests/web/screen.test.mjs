@@ -437,6 +437,30 @@ test('the WebGL and the 2D renderer give the same 320x200 picture: the native fr
   assert.ok(pictures.webgl.equals(expected), 'the WebGL renderer\'s picture differs from the native frame');
 });
 
+// Without webgl=1 the page takes WebGL only where the browser does not draw
+// it in software: a software renderer that names itself gets the 2D canvas.
+test('by default a software WebGL renderer is passed over for the 2D canvas', async () => {
+  const opened = await openPage(browser, server, '?fps=70&title=0&hold=5');
+  const { page } = opened;
+  await page.waitForFunction(() => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === 5,
+    { timeout: 120000, polling: 50 });
+  const seen = await page.evaluate(() => {
+    const gl = document.createElement('canvas').getContext('webgl');
+    const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+    return {
+      renderer: window.taluvern.renderer,
+      hasGl: !!gl,
+      glName: info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '',
+    };
+  });
+  const software = /swiftshader|llvmpipe|softpipe|software|basic render driver/i.test(seen.glName);
+  const expected = seen.hasGl && !software ? 'webgl' : '2d';
+  assert.equal(seen.renderer, expected, `WebGL ${seen.hasGl ? `drawn by '${seen.glName}'` : 'missing'}`);
+  await page.keyboard.press('Escape');
+  await waitForState(page, ['over'], 30000);
+  assert.deepEqual(opened.problems, []);
+});
+
 // ---- Loading.
 
 // A server in front of the page's that can fail a file once or hold it

@@ -214,6 +214,16 @@ void main() {
   gl_FragColor = vec4(texture2D(picture, u / vec2(320.0, 200.0)).rgb, 1.0);
 }`;
 
+  // Some software renderers pass failIfMajorPerformanceCaveat (Chromium's
+  // SwiftShader, Mesa's llvmpipe): there the 2D canvas is the faster path
+  // (measured in headless Chromium: 29 frames a second with WebGL, 57 with 2D).
+  function drawsInSoftware(gl) {
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    if (!info) return false;
+    const name = String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL) || '');
+    return /swiftshader|llvmpipe|softpipe|software|basic render driver/i.test(name);
+  }
+
   function makeGlRenderer(canvas) {
     if (typeof WebGLRenderingContext !== 'function') return null;
     const gl = canvas.getContext('webgl', {
@@ -224,6 +234,11 @@ void main() {
       failIfMajorPerformanceCaveat: !options.webglForced,
     });
     if (!gl) return null;
+    if (!options.webglForced && drawsInSoftware(gl)) {
+      const lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return null;
+    }
     const highp = gl.getShaderPrecisionFormat(gl.FRAGMENT_SHADER, gl.HIGH_FLOAT);
     if (!highp || highp.precision < 23) return null;  // positions of large areas need a float's 24 bits
     function compile(type, text) {
