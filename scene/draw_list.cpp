@@ -131,21 +131,30 @@ FacePolygon face_polygon(const SceneFace& face)
         emitted[n++] = end;
     }
 
-    // Projection; one coordinate out of range drops the whole face.
+    // Projection; one coordinate out of range (at the original detail)
+    // drops the whole face.
+    const int32_t k = projection_detail;
     for (int i = 0; i < n; ++i) {
         const ClipPoint& p = emitted[i];
-        const int64_t qx = int64_t{p.x} * focal_length / p.z;
-        const int64_t qy = int64_t{p.y} * focal_length / p.z;
+        const int64_t qx = int64_t{p.x} * (focal_length / k) / p.z;
+        const int64_t qy = int64_t{p.y} * (focal_length / k) / p.z;
         if (qx < -max_projected || qx > max_projected || qy < -max_projected || qy > max_projected)
             return out;
+        FillVertex& o = out.original[i];
+        o.screen_x = static_cast<int16_t>(centre_x / k - qx);
+        o.screen_y = static_cast<int16_t>(centre_y / k + qy);
+        o.u = static_cast<int16_t>(p.u);
+        o.v = static_cast<int16_t>(p.v);
+        o.view_x = p.x;
+        o.view_y = p.y;
+        o.view_z = p.z;
         FillVertex& v = out.corner[i];
-        v.screen_x = static_cast<int16_t>(centre_x - qx);
-        v.screen_y = static_cast<int16_t>(centre_y + qy);
-        v.u = static_cast<int16_t>(p.u);
-        v.v = static_cast<int16_t>(p.v);
-        v.view_x = p.x;
-        v.view_y = p.y;
-        v.view_z = p.z;
+        v = o;
+        if (k != 1) {
+            // Within 30000 K + K - 1 of the centre: 32 bits hold it.
+            v.screen_x = static_cast<int32_t>(centre_x - int64_t{p.x} * focal_length / p.z);
+            v.screen_y = static_cast<int32_t>(centre_y + int64_t{p.y} * focal_length / p.z);
+        }
     }
     out.count = n;
     return out;
@@ -164,14 +173,14 @@ void draw_faces(int32_t count, const DepthEntry* entries)
         work.vertex[0] = poly.corner[0];
         work.vertex[1] = poly.corner[1];
         work.vertex[2] = poly.corner[2];
-        if (faces_viewer(work.vertex[0], work.vertex[1], work.vertex[2]))
+        if (faces_viewer(poly.original[0], poly.original[1], poly.original[2]))
             fill_shaded_polygon(work, face.shade);
         if (poly.count == 4) {
             // The quad's second half, tested on its own.
             work.vertex[0] = poly.corner[0];
             work.vertex[1] = poly.corner[2];
             work.vertex[2] = poly.corner[3];
-            if (faces_viewer(work.vertex[0], work.vertex[1], work.vertex[2]))
+            if (faces_viewer(poly.original[0], poly.original[2], poly.original[3]))
                 fill_shaded_polygon(work, face.shade);
         }
     }

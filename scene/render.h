@@ -10,7 +10,7 @@
 // scene_render.
 inline constexpr int32_t near_z = -32768;  // 16.16; a point is in front when z < near_z
 // A projected coordinate beyond this many pixels from the centre drops the face.
-inline constexpr int32_t max_projected = 30000;
+inline constexpr int32_t max_projected = 30000;  // original pixels
 
 // Draws the fish into the draw buffer (raster_context.frame_buffers[0]):
 // sets the projection here and in raster_context, transforms the vertices
@@ -28,10 +28,15 @@ void draw_faces(int32_t count, const DepthEntry* entries);
 // A face after light-map coordinates, near clipping and projection: 0, 3
 // or 4 corners (0 also when a projected coordinate lies beyond
 // max_projected).  draw_faces draws corners (0, 1, 2) and, for 4, (0, 2, 3).
+// At detail K the corners are projected at K times the focal length; which
+// faces are dropped and which face the viewer is decided on the original
+// projection (`original`, the same as `corner` at K = 1), so that every K
+// keeps and culls the same faces.
 struct FacePolygon {
     const uint8_t* map;  // face.light_map (spot map) or + 65536 (ring map)
     int32_t count;
     FillVertex corner[4];
+    FillVertex original[4];
 };
 FacePolygon face_polygon(const SceneFace& face);
 

@@ -34,7 +34,8 @@ constexpr double audio_lead_seconds = 0.2;
 constexpr int audio_chunk_frames = 1024;  // per queued buffer
 
 uint32_t colours[256];  // RGBA (red in the lowest byte) of the uploaded palette
-uint32_t picture[screen_size];
+// The page shows the original 320x200 picture (the demo runs at detail 1 here).
+uint32_t picture[original_screen_size];
 std::vector<int16_t> music_chunk;
 
 bool deterministic() { return web_run.options.frame_rate > 0; }
@@ -44,7 +45,7 @@ bool limit_reached() {
 }
 
 void show_picture(bool present) {
-    for (size_t i = 0; i < screen_size; ++i) picture[i] = colours[visible_frame_buffer[i]];
+    for (size_t i = 0; i < original_screen_size; ++i) picture[i] = colours[visible_frame_buffer[i]];
     page_show_picture(picture, present ? 1 : 0);
 }
 
