@@ -233,11 +233,12 @@ TEST(CaptureRun, AtDetailTwoEachFrameIsTheFrameLoopAtDetailTwo) {
                                                       "--raw", "raw", "--png", "png", "--detail", "2"});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(count_frame_files(directory.path / "raw", ".raw"), frames);
-    // Without --scale the PNGs are as fine as the screens: 640x480.
+    // Without --scale the PNGs have the default size, 960x720, finer than
+    // the 640x400 screens.
     const std::vector<uint8_t> png = read_file(directory.path / "png" / "screen_00000.png");
     ASSERT_GT(png.size(), 24u);
-    EXPECT_EQ(png[18] * 256 + png[19], 640);  // IHDR width, big-endian
-    EXPECT_EQ(png[22] * 256 + png[23], 480);
+    EXPECT_EQ(png[18] * 256 + png[19], 960);  // IHDR width, big-endian
+    EXPECT_EQ(png[22] * 256 + png[23], 720);
 
     prepare_reference();
     std::vector<uint8_t> background;
