@@ -186,8 +186,10 @@ TEST_F(DetailTest, FacesAreKeptAndPlacedAsAtOriginalDetail)
                 ASSERT_EQ(one.count, fine.count) << "frame " << n << ", face " << f << ", detail " << k;
                 for (int i = 0; i < one.count; ++i) {
                     // Culling reads the original corners: the same at every K.
-                    ASSERT_EQ(one.corner[i].screen_x, fine.original[i].screen_x);
-                    ASSERT_EQ(one.corner[i].screen_y, fine.original[i].screen_y);
+                    ASSERT_EQ(one.corner[i].screen_x, fine.original_x[i]);
+                    ASSERT_EQ(one.corner[i].screen_y, fine.original_y[i]);
+                    ASSERT_EQ(one.original_x[i], one.corner[i].screen_x);
+                    ASSERT_EQ(one.original_y[i], one.corner[i].screen_y);
                     EXPECT_LE(std::abs(fine.corner[i].screen_x - k * one.corner[i].screen_x), k);
                     EXPECT_LE(std::abs(fine.corner[i].screen_y - k * one.corner[i].screen_y), k);
                     EXPECT_EQ(one.corner[i].u, fine.corner[i].u);
