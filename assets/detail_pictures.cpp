@@ -32,7 +32,7 @@ struct Tap {
 // has its centre at source position ((2i + 1) from - to) / (2 to); kept as a
 // fraction so every build gives the same bytes.
 std::vector<Tap> taps(int out_count, int in_count, int from, int to) {
-    std::vector<Tap> result(size_t(out_count));
+    std::vector<Tap> result(static_cast<size_t>(out_count));
     const int scale = 2 * to;
     for (int i = 0; i < out_count; ++i) {
         int numerator = (2 * i + 1) * from - to;
