@@ -76,8 +76,8 @@ int usage() {
 
 // The same place of the background at detail 1 (each pixel drawn as a 4x4
 // block) and at detail 4, side by side with a dark gap between them.
-constexpr int compare_left = 120;  // 1x pixels
-constexpr int compare_top = 392;
+constexpr int compare_left = 300;  // 1x pixels: bubbles and the far school of fish
+constexpr int compare_top = 136;
 constexpr int compare_width = 88;
 constexpr int compare_height = 88;
 constexpr int compare_detail = 4;
