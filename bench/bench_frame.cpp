@@ -19,6 +19,7 @@
 #include "assets/detail_pictures.h"
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
+#include "data/detail_data.h"
 #include "data/embedded_data.h"
 #include "flow/frame_loop.h"
 #include "raster/present.h"
@@ -43,10 +44,13 @@ bool start_demo(int frames, int detail = 1) {
         return false;
     if (detail > 1) {
         // The font sheet only as the maker's input: the frame draws no title.
-        std::vector<uint8_t> font(font_image_size, 0);
+        const auto font_pak = embedded_font_pak();
+        std::vector<uint8_t> font;
+        if (unpack_image(PackedImage{font_pak.data(), font_pak.size()}, font_image_size, font) != UnpackResult::ok)
+            return false;
         std::vector<uint8_t> fine_background;
         std::vector<uint8_t> fine_font;
-        std::memcpy(font.data(), background_image.data(), image_pixel_offset);
+        set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
         if (!make_detail_pictures(detail, background_image, font, fine_background, fine_font)) return false;
         background_image.swap(fine_background);
     }

@@ -8,6 +8,7 @@
 #include "assets/detail_pictures.h"
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
+#include "data/detail_data.h"
 #include "data/embedded_data.h"
 #include "raster/raster_context.h"
 #include "scene/scene_state.h"
@@ -50,6 +51,7 @@ void make_pictures_at_detail_or_exit(int detail) {
     if (detail == 1) return;
     std::vector<uint8_t> background;
     std::vector<uint8_t> font;
+    set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
     if (!make_detail_pictures(detail, background_image, font_image, background, font)) {
         error_line("cannot make the pictures at detail " + std::to_string(detail));
         platform_exit(1);

@@ -28,6 +28,7 @@
 #include "capture/capture_run.h"
 #include "capture/frame_to_rgb.h"
 #include "capture/video_writer.h"
+#include "data/detail_data.h"
 #include "data/embedded_data.h"
 #include "flow/frame_loop.h"
 #include "raster/filler.h"
@@ -243,6 +244,7 @@ TEST(CaptureRun, AtDetailTwoEachFrameIsTheFrameLoopAtDetailTwo) {
     prepare_reference();
     std::vector<uint8_t> background;
     std::vector<uint8_t> font;
+    set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
     ASSERT_TRUE(make_detail_pictures(2, background_image, font_image, background, font));
     background_image.swap(background);
     build_demo_tables();

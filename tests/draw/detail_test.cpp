@@ -15,6 +15,7 @@
 #include "assets/light_tables.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
+#include "data/detail_data.h"
 #include "flow/frame_loop.h"
 #include "flow/title.h"
 #include "raster/filler.h"
@@ -40,6 +41,7 @@ void prepare_at(int k)
     if (k > 1) {
         std::vector<uint8_t> background;
         std::vector<uint8_t> font;
+        set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
         ASSERT_TRUE(make_detail_pictures(k, background_image, font_image, background, font));
         ASSERT_EQ(detail_background_image_size(k), background.size());
         ASSERT_EQ(detail_font_image_size(k), font.size());
@@ -394,8 +396,28 @@ TEST_F(DetailTest, TheTitleLinesStandAtTheSamePlaces)
             const Mask reduced = reduce(title_mask(phases[i], title_lines[i % title_line_count]), k);
             ASSERT_GT(count(original[i]), 500);
             // The line rises at the finer step, less than one original pixel
-            // ahead of the 1x line: only the outline may differ.
-            EXPECT_EQ(0, differences_off_the_outline(original[i], reduced)) << "detail " << k << ", phase " << phases[i];
+            // ahead of the 1x line, and its glyphs are rendered at k, not
+            // enlarged (a stroke's edge may fall a pixel apart): only pixels
+            // within two of the outline may differ.
+            EXPECT_EQ(0, differences_off_the_outline(original[i], reduced, 2, 2))
+                << "detail " << k << ", phase " << phases[i];
+            // The line's box: top, bottom, left and right within one pixel.
+            auto box = [](const Mask& m) {
+                int box[4] = {200, -1, 320, -1};
+                for (int y = 0; y < 200; ++y)
+                    for (int x = 0; x < 320; ++x)
+                        if (m[y * 320 + x]) {
+                            box[0] = std::min(box[0], y);
+                            box[1] = std::max(box[1], y);
+                            box[2] = std::min(box[2], x);
+                            box[3] = std::max(box[3], x);
+                        }
+                return std::vector<int>(box, box + 4);
+            };
+            const std::vector<int> one = box(original[i]);
+            const std::vector<int> fine = box(reduced);
+            for (int side = 0; side < 4; ++side)
+                EXPECT_LE(std::abs(one[side] - fine[side]), 1) << "detail " << k << ", phase " << phases[i] << ", side " << side;
         }
     }
 }
