@@ -241,7 +241,8 @@ TEST(CaptureRun, AtDetailTwoEachFrameIsTheFrameLoopAtDetailTwo) {
     EXPECT_EQ(png[18] * 256 + png[19], 960);  // IHDR width, big-endian
     EXPECT_EQ(png[22] * 256 + png[23], 720);
 
-    prepare_reference();
+    // Start-up at detail 2 from the unpacked (not yet remapped) pictures.
+    unpack_pictures();
     std::vector<uint8_t> background;
     std::vector<uint8_t> font;
     set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
@@ -260,9 +261,7 @@ TEST(CaptureRun, AtDetailTwoEachFrameIsTheFrameLoopAtDetailTwo) {
         tick_count = static_cast<int32_t>((present + 1) * 64 / 35);
     }
     // Back to the 1x pictures and tables for the tests that follow.
-    background_image.swap(background);
-    build_demo_tables();
-    raster_init();
+    prepare_demo_tables();
 }
 
 TEST(CaptureRun, WavHoldsExactlyTheSamplesOfTheFramesWritten) {
