@@ -7,8 +7,13 @@
 #include "assets/pictures.h"
 
 namespace {
-// Only the first 100 rows of the 640-wide background are remapped.
-constexpr size_t remapped_background_pixels = 64000;
+// Only the first 100 rows of the 640-wide background are remapped; 100K rows
+// of a background at detail K (640K x 480K).
+size_t remapped_background_pixels(size_t picture_size) {
+    for (size_t k = 2; k <= 8; ++k)
+        if (picture_size == image_pixel_offset + 640 * k * 480 * k) return 64000 * k * k;
+    return 64000;
+}
 }  // namespace
 
 void build_demo_palette() {
@@ -49,7 +54,7 @@ void remap_background() {
     if (background_image.size() < image_pixel_offset) return;
     uint8_t* picture_palette = background_image.data() + image_palette_offset;
     for (int k = 0; k < 768; ++k) picture_palette[k] = uint8_t(picture_palette[k] >> 2);
-    size_t count = std::min(remapped_background_pixels, background_image.size() - image_pixel_offset);
+    size_t count = std::min(remapped_background_pixels(background_image.size()), background_image.size() - image_pixel_offset);
     remap_to_palette(demo_palette, picture_palette, background_image.data() + image_pixel_offset,
                      count);
 }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "assets/demo_tables.h"
+#include "assets/detail_pictures.h"
 #include "assets/light_tables.h"
 #include "assets/packed_image.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
+#include "data/detail_data.h"
 #include "data/embedded_data.h"
 
 namespace {
@@ -78,6 +80,26 @@ void BM_unpack_background(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(background_image_size));
 }
 BENCHMARK(BM_unpack_background)->Unit(benchmark::kMicrosecond);
+
+// The pictures' part of start-up at a detail (the argument): unpacking the 1x
+// pictures, then the art of the detail (unpacking it, and above 4 the smooth
+// enlargement of the painting at 4).  The start-up at 4 should stay within
+// 1 s of the start-up at 1.
+void BM_startup_pictures(benchmark::State& state) {
+    const int detail = int(state.range(0));
+    set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
+    std::vector<uint8_t> background_1x, font_1x, background, font;
+    for (auto _ : state) {
+        unpack_or_fail(state, packed_pictures().background, background_image_size, background_1x);
+        unpack_or_fail(state, packed_pictures().font, font_image_size, font_1x);
+        if (!make_detail_pictures(detail, background_1x, font_1x, background, font))
+            state.SkipWithError("make_detail_pictures failed");
+        benchmark::DoNotOptimize(background.data());
+        benchmark::DoNotOptimize(font.data());
+    }
+    state.counters["picture_bytes"] = double(background.size() + font.size());
+}
+BENCHMARK(BM_startup_pictures)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
 
 void BM_pack_background(benchmark::State& state) {
     std::vector<uint8_t> picture;

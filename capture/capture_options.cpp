@@ -65,13 +65,14 @@ CaptureOptions default_capture_options() {
     options.present_limit = unlimited_presents;
     options.no_title = false;
     options.png_scale = default_png_scale;
+    options.detail = 1;
     return options;
 }
 
 OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOptions& options,
                                     std::string& error) {
     options = default_capture_options();
-    enum Code { fps = 256, frames, seconds, raw, png, scale, wav, video, music, no_title, archive };
+    enum Code { fps = 256, frames, seconds, raw, png, scale, wav, video, music, no_title, archive, detail };
     static const option long_options[] = {
         {"help", no_argument, nullptr, 'h'},
         {"fps", required_argument, nullptr, fps},
@@ -80,6 +81,7 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
         {"raw", required_argument, nullptr, raw},
         {"png", required_argument, nullptr, png},
         {"scale", required_argument, nullptr, scale},
+        {"detail", required_argument, nullptr, detail},
         {"wav", required_argument, nullptr, wav},
         {"video", required_argument, nullptr, video},
         {"music", required_argument, nullptr, music},
@@ -91,6 +93,7 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
     bool have_frames = false;
     std::string seconds_text;  // applied at the end: it needs the final --fps
     bool have_seconds = false;
+    bool have_scale = false;
 
     error = read_command_line(argc, argv, "h", long_options, [&](int code, const char* text) -> std::string {
         const std::string value = text != nullptr ? text : "";
@@ -123,6 +126,13 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
                     return "--scale needs a whole number from 1 to " + std::to_string(max_png_scale) + ", not '" +
                            printable(value) + "'";
                 options.png_scale = static_cast<int>(number);
+                have_scale = true;
+                return "";
+            case detail:
+                if (!parse_count(value, max_capture_detail, number))
+                    return "--detail needs a whole number from 1 to " + std::to_string(max_capture_detail) +
+                           ", not '" + printable(value) + "'";
+                options.detail = static_cast<int>(number);
                 return "";
             default:
                 break;
@@ -153,6 +163,8 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
                 std::to_string(max_presents) + " frames, not '" + printable(seconds_text) + "'";
         return OptionsResult::invalid;
     }
+    // Without --scale the pictures are at least as fine as the screens.
+    if (!have_scale && options.detail > options.png_scale) options.png_scale = options.detail;
     if (options.raw_directory.empty() && options.png_directory.empty() && options.wav_file.empty() &&
         options.video_file.empty() && options.archive_file.empty()) {
         error = "nothing to write: give at least one of --raw, --png, --wav, --video, --archive";
@@ -170,16 +182,19 @@ const char* capture_usage() {
            "  --seconds S    stop after S x F frames (S may have a fraction: 2.5)\n"
            "                 (default: run until the song ends)\n"
            "  --no-title     skip the title's frames, as if a key ended it at once\n"
-           "  --raw DIR      DIR/screen_NNNNN.raw per frame (320x200 palette indices)\n"
+           "  --detail D     draw the demo at D times its detail, 1 to 8 (default 1, the\n"
+           "                 original 320x200): 320D x 200D screens, the same demo\n"
+           "  --raw DIR      DIR/screen_NNNNN.raw per frame (320D x 200D palette indices)\n"
            "                 and DIR/palette.raw (256 x red, green, blue, 0..63)\n"
            "  --png DIR      DIR/screen_NNNNN.png per frame, 4:3 (320K x 240K pixels)\n"
-           "  --scale K      size factor K for --png and --video, 1 to 16 (default 3)\n"
+           "  --scale K      size factor K for --png and --video, 1 to 16 (default 3,\n"
+           "                 or D when --detail D is larger)\n"
            "  --wav FILE     the music of the frames written, 44100 Hz 16-bit stereo\n"
            "  --video FILE   a video with sound through ffmpeg (must be on the PATH):\n"
            "                 .mp4/.mov/.m4v: H.264 and AAC, high quality;\n"
            "                 other names (.mkv): lossless FFV1 and FLAC\n"
-           "  --archive FILE the 320x200 screens themselves, lossless (FFV1 and FLAC\n"
-           "                 in Matroska), pixels 5:6 so that players show 4:3\n"
+           "  --archive FILE the screens themselves (320D x 200D), lossless (FFV1 and\n"
+           "                 FLAC in Matroska), pixels 5:6 so that players show 4:3\n"
            "  --music FILE   play this XM module instead of talu.xm\n"
            "  --help         show this text\n";
 }

@@ -10,6 +10,7 @@ inline constexpr int default_frame_rate = display_refresh_rate;
 inline constexpr int max_frame_rate = 1000;
 inline constexpr int default_png_scale = 3;  // 960x720, the window's own size
 inline constexpr int max_png_scale = 16;
+inline constexpr int max_capture_detail = 8;
 // No limit: the run goes on until the song ends.
 inline constexpr int64_t unlimited_presents = -1;
 // Larger counts would take years to write; the limit keeps every product in
@@ -22,10 +23,11 @@ struct CaptureOptions {
     bool no_title;              // the title starts but draws no frame
     std::string raw_directory;  // empty: no raw frames
     std::string png_directory;  // empty: no PNG frames
-    int png_scale;              // each pixel scale wide, 1.2 x scale tall
+    int png_scale;              // each original pixel scale wide, 1.2 x scale tall
+    int detail;                 // the demo drawn at 320 x detail by 200 x detail (1..8)
     std::string wav_file;       // empty: no WAV
     std::string video_file;     // empty: no video
-    std::string archive_file;   // empty: no archival video of the 320x200 screens
+    std::string archive_file;   // empty: no archival video of the screens (320x200 at detail 1)
     std::string music_file;     // empty: the program's own choice
 };
 

@@ -11,6 +11,7 @@
 #include "capture/frame_files.h"
 #include "capture/frame_to_rgb.h"
 #include "raster/present.h"
+#include "raster/raster_context.h"
 #include "scene/tick_count.h"
 #include "flow/music.h"
 #include "flow/run_sequence.h"
@@ -73,7 +74,8 @@ void write_frame(int64_t present) {
         return;
     }
     if (!options.png_directory.empty()) {
-        frame_to_rgb(visible_frame_buffer, capture_run.palette, options.png_scale, capture_run.rgb.data());
+        frame_to_rgb(visible_frame_buffer, capture_run.palette, options.png_scale, capture_run.rgb.data(),
+                     raster_detail);
         if (!write_png_file(frame_file_name(options.png_directory, present, "png"), capture_run.rgb.data(),
                             rgb_frame_width(options.png_scale), rgb_frame_height(options.png_scale), error)) {
             fail(error);
@@ -82,7 +84,7 @@ void write_frame(int64_t present) {
     }
     if (!options.video_file.empty()) {
         frame_to_pixels(visible_frame_buffer, capture_run.palette, options.png_scale,
-                        video_pixel_layout(capture_run.video.profile), capture_run.video_pixels.data());
+                        video_pixel_layout(capture_run.video.profile), capture_run.video_pixels.data(), raster_detail);
         if (!video_append_frame(capture_run.video, capture_run.video_pixels.data(), capture_run.video_pixels.size(),
                                 error)) {
             fail(error);
@@ -91,7 +93,7 @@ void write_frame(int64_t present) {
     }
     if (!options.archive_file.empty()) {
         screen_to_pixels(visible_frame_buffer, capture_run.palette, video_pixel_layout(VideoProfile::archival),
-                         capture_run.archive_pixels.data());
+                         capture_run.archive_pixels.data(), raster_detail);
         if (!video_append_frame(capture_run.archive, capture_run.archive_pixels.data(),
                                 capture_run.archive_pixels.size(), error))
             fail(error);
@@ -142,10 +144,11 @@ bool capture_start(const CaptureOptions& options, std::string& error) {
         }
     }
     if (!options.archive_file.empty()) {
-        capture_run.archive_pixels.resize(
-            frame_size(frame_width, frame_height, video_pixel_layout(VideoProfile::archival)));
-        if (!video_open(capture_run.archive, options.archive_file, VideoProfile::archival, frame_width,
-                        frame_height, options.frame_rate, capture_sample_rate, error)) {
+        const int width = frame_width * options.detail;
+        const int height = frame_height * options.detail;
+        capture_run.archive_pixels.resize(frame_size(width, height, video_pixel_layout(VideoProfile::archival)));
+        if (!video_open(capture_run.archive, options.archive_file, VideoProfile::archival, width, height,
+                        options.frame_rate, capture_sample_rate, error)) {
             std::string ignored;
             wav_close(capture_run.wav, ignored);
             video_close(capture_run.video, false, ignored);
@@ -211,7 +214,9 @@ bool capture_finish(bool complete, std::string& error) {
 
 bool capture_take(const CaptureOptions& options, std::string& error) {
     if (!capture_start(options, error)) return false;
+    demo_detail = options.detail;
     run_sequence();
+    demo_detail = 1;
     const bool failed = capture_run.failed;
     std::string finish_error;
     const bool finished = capture_finish(!failed, finish_error);

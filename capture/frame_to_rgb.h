@@ -32,14 +32,21 @@ inline size_t frame_size(int width, int height, PixelLayout layout) {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytes_per_pixel(layout));
 }
 
-// pixels: 64000 palette indices, top row first.  palette: 256 x (red, green,
-// blue) of 6-bit values.  rgb: rgb_frame_size(scale) bytes, top row first.
-void frame_to_rgb(const uint8_t* pixels, const uint8_t* palette, int scale, uint8_t* rgb);
+// A screen drawn at detail D (1..8) is 320D x 200D pixels and gives the same
+// 320K x 240K picture: each output pixel is the area-weighted mean of the
+// screen pixels it covers (weights in whole units, rounded to nearest).  At
+// D = 1 this is the mix described above, byte for byte.
+
+// pixels: 64000 D^2 palette indices, top row first.  palette: 256 x (red,
+// green, blue) of 6-bit values.  rgb: rgb_frame_size(scale) bytes, top row first.
+void frame_to_rgb(const uint8_t* pixels, const uint8_t* palette, int scale, uint8_t* rgb, int detail = 1);
 
 // The same picture in either layout: frame_size(rgb_frame_width(scale),
 // rgb_frame_height(scale), layout) bytes.
-void frame_to_pixels(const uint8_t* pixels, const uint8_t* palette, int scale, PixelLayout layout, uint8_t* out);
+void frame_to_pixels(const uint8_t* pixels, const uint8_t* palette, int scale, PixelLayout layout, uint8_t* out,
+                     int detail = 1);
 
-// The 320x200 screen itself, each pixel its palette colour, nothing mixed:
-// frame_size(320, 200, layout) bytes.
-void screen_to_pixels(const uint8_t* pixels, const uint8_t* palette, PixelLayout layout, uint8_t* out);
+// The screen itself (320D x 200D at detail D), each pixel its palette
+// colour, nothing mixed: frame_size(320D, 200D, layout) bytes.
+void screen_to_pixels(const uint8_t* pixels, const uint8_t* palette, PixelLayout layout, uint8_t* out,
+                      int detail = 1);

@@ -5,8 +5,10 @@
 
 #include "assets/asset_state.h"
 #include "assets/demo_tables.h"
+#include "assets/detail_pictures.h"
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
+#include "data/detail_data.h"
 #include "data/embedded_data.h"
 #include "raster/raster_context.h"
 #include "scene/scene_state.h"
@@ -40,10 +42,31 @@ void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t
     platform_exit(1);
 }
 
+int demo_detail = 1;
+
+namespace {
+
+// Replaces the 1x pictures by those at `detail` (nothing to do at 1).
+void make_pictures_at_detail_or_exit(int detail) {
+    if (detail == 1) return;
+    std::vector<uint8_t> background;
+    std::vector<uint8_t> font;
+    set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
+    if (!make_detail_pictures(detail, background_image, font_image, background, font)) {
+        error_line("cannot make the pictures at detail " + std::to_string(detail));
+        platform_exit(1);
+    }
+    background_image.swap(background);
+    font_image.swap(font);
+}
+
+}  // namespace
+
 void prepare_demo() {
     console_print("Please wait.\n");
     unpack_picture_or_exit(embedded_background_pak(), background_image, background_image_size, "background picture");
     unpack_picture_or_exit(embedded_font_pak(), font_image, font_image_size, "font sheet");
+    make_pictures_at_detail_or_exit(demo_detail);
 
     // From here on the clock tick plays the music while the rest is prepared.
     AudioOpenRequest request{static_cast<uint16_t>(audio_format_16bit | audio_format_stereo | audio_format_filtered),
@@ -57,7 +80,7 @@ void prepare_demo() {
     }
 
     build_demo_tables();
-    raster_init();
+    raster_init(demo_detail);
 }
 
 void demo_reset() {

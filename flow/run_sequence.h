@@ -15,9 +15,16 @@ extern const char* const credits_block[credits_line_count];
 void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t>& image, size_t expected_size,
                             const char* what);
 
-// Start-up preparation: "Please wait.\n", the two pictures, the music, the
-// palette and tables, the rasteriser.  A picture that cannot be unpacked ends
-// the program with one line on stderr and status 1.
+// The detail factor K (1..8) the demo is drawn at: 320K x 200K pixels, the
+// pictures at K times their size.  The front end sets it before
+// run_sequence; 1, the default, is the original picture.  The simulation
+// (fish, camera, clock, title timing, song) is the same at every K.
+extern int demo_detail;
+
+// Start-up preparation: "Please wait.\n", the two pictures (at demo_detail),
+// the music, the palette and tables, the rasteriser at demo_detail.  A
+// picture that cannot be unpacked or made ends the program with one line on
+// stderr and status 1.
 void prepare_demo();
 
 // Puts the whole demo back as it was before its first run: the pictures and

@@ -13,20 +13,22 @@
 #include "flow/platform.h"
 #include "flow/system_files.h"
 #include "raster/present.h"
+#include "raster/raster_context.h"
 
-void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* out) {
+void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* out, int width, int height) {
     const uint8_t header[tga_header_size] = {
         0, 0, 2,     // no identification field, no colour map, uncompressed true-colour
         0, 0, 0, 0, 0,  // colour map: first entry, length, entry size
         0, 0, 0, 0,  // x and y origin
-        0x40, 0x01,  // width 320
-        0xC8, 0x00,  // height 200
+        static_cast<uint8_t>(width & 0xFF), static_cast<uint8_t>(width >> 8),    // width, little-endian
+        static_cast<uint8_t>(height & 0xFF), static_cast<uint8_t>(height >> 8),  // height
         24,          // bits per pixel
         0x20,        // top row stored first
     };
     uint8_t* at = out;
     for (uint8_t byte : header) *at++ = byte;
-    for (size_t i = 0; i < screen_size; ++i) {
+    const size_t pixel_count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < pixel_count; ++i) {
         const uint8_t* entry = palette + 3 * pixels[i];
         *at++ = static_cast<uint8_t>(entry[2] << 2);
         *at++ = static_cast<uint8_t>(entry[1] << 2);
@@ -90,11 +92,12 @@ int create_temporary(std::string& name) {
 // screenshot as it was, and a link named taluvern.tga is replaced, never
 // followed.
 void save_screenshot() {
-    static std::vector<uint8_t> file_bytes(screenshot_size);
+    static std::vector<uint8_t> file_bytes;
+    file_bytes.resize(screenshot_size_for(screen_width, screen_height));
     std::string temporary;
     const int fd = create_temporary(temporary);
     if (fd < 0) fail("Can't create file\n", "create", errno);
-    build_screenshot(visible_frame_buffer, demo_palette, file_bytes.data());
+    build_screenshot(visible_frame_buffer, demo_palette, file_bytes.data(), screen_width, screen_height);
     int error = write_all(fd, file_bytes.data(), file_bytes.size());
     // The demo has ended when the picture is saved, so waiting for the disk
     // costs nothing, and some file systems report a full disk only here.

@@ -31,11 +31,6 @@ inline int32_t wrapping_sub(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-inline int32_t wrapping_mul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
 // floor(a * b / 65536) of the exact product, kept to 32 bits.
 inline int32_t scaled(int32_t a, int64_t b)
 {
@@ -55,11 +50,14 @@ inline int16_t move_light(int16_t p, int16_t q, int32_t t)
 bool move_to_row(FillVertex& p, const FillVertex& q, int32_t row)
 {
     const RasterContext& rc = raster_context;
-    // On the screen: linear, 32-bit products.
-    const int32_t py = p.screen_y;
-    const int32_t shift = wrapping_mul(int32_t{q.screen_x} - p.screen_x, py - row);
-    p.screen_x = low16(p.screen_x + int64_t{shift} / (py - int32_t{q.screen_y}));
-    p.screen_y = low16(row);
+    // On the screen: linear, 64-bit products (at detail 1 they stay below
+    // 2^31, as the projection keeps corners within 30000 pixels of the
+    // centre; at detail 8 they reach 2^37).  The new column lies between
+    // the endpoints' columns.
+    const int64_t py = p.screen_y;
+    const int64_t shift = (int64_t{q.screen_x} - p.screen_x) * (py - row);
+    p.screen_x = low32(p.screen_x + shift / (py - q.screen_y));
+    p.screen_y = row;
 
     // In view space: where the edge meets the plane through the eye and the
     // border; the later column pass needs the moved position.
@@ -86,10 +84,10 @@ bool move_to_row(FillVertex& p, const FillVertex& q, int32_t row)
 bool move_to_column(FillVertex& p, const FillVertex& q, int32_t column)
 {
     const RasterContext& rc = raster_context;
-    const int32_t px = p.screen_x;
-    const int32_t shift = wrapping_mul(int32_t{q.screen_y} - p.screen_y, px - column);
-    p.screen_y = low16(p.screen_y + int64_t{shift} / (px - int32_t{q.screen_x}));
-    p.screen_x = low16(column);
+    const int64_t px = p.screen_x;
+    const int64_t shift = (int64_t{q.screen_y} - p.screen_y) * (px - column);
+    p.screen_y = low32(p.screen_y + shift / (px - q.screen_x));
+    p.screen_x = column;
 
     const int32_t f = rc.focal_length;
     const int32_t k = rc.centre_x - column;

@@ -78,8 +78,9 @@ void draw_span(const TriangleSetup& tri, uint8_t* dst, int32_t n, int32_t s)
 void draw_rows(const TriangleSetup& tri, int32_t first_row, int32_t end_row,
                int32_t& l, int32_t dl, int32_t& r, int32_t dr, LightWalk& walk)
 {
-    uint8_t* row = tri.frame + first_row * screen_width;
-    for (int32_t y = first_row; y < end_row; ++y, row += screen_width) {
+    const size_t width = static_cast<size_t>(screen_width);
+    uint8_t* row = tri.frame + static_cast<size_t>(first_row) * width;
+    for (int32_t y = first_row; y < end_row; ++y, row += width) {
         const int32_t left = l >> 8;
         const int32_t n = (r >> 8) - left - 1;
         if (n >= 1)

@@ -17,7 +17,7 @@ inline int32_t (&texel_offsets)[max_span_length] = raster_state.texel_offsets;
 // 131072 bytes give light level 0.
 void fill_shaded_polygon(const FillPolygon& polygon, const uint8_t* shade);
 
-// Draws one triangle already inside the window (screen_x 0..320,
-// screen_y 0..200); corners counterclockwise on the screen, else nothing.
+// Draws one triangle already inside the window (screen_x 0..screen_width,
+// screen_y 0..screen_height); corners counterclockwise on the screen, else nothing.
 // Uses screen_x, screen_y, u and v of the corners.
 void fill_shaded_triangle(const FillPolygon& triangle, const uint8_t* shade);

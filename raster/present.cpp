@@ -14,8 +14,10 @@ void present_frame(const uint8_t* window, const int32_t* columns, const int32_t*
 
     // Refill from the background window; it lies under the drawing three
     // presents from now.
-    for (int y = 0; y < screen_height; ++y)
-        std::memcpy(draw + y * screen_width, window + y * 2 * screen_width, screen_width);
+    const size_t width = static_cast<size_t>(screen_width);
+    const int height = screen_height;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(draw + y * width, window + y * 2 * width, width);
 
     uint8_t* const shown = raster_context.frame_buffers[0];
     raster_context.frame_buffers[0] = raster_context.frame_buffers[1];

@@ -4,9 +4,11 @@
 
 #include "raster/raster_context.h"
 
-// What the display shows: 320x200 palette indices, top row first.
-inline uint8_t (&visible_frame_buffer)[screen_size] = raster_state.visible_frame_buffer;
+// What the display shows: screen_width x screen_height palette indices, top
+// row first.
+inline uint8_t* const& visible_frame_buffer = raster_state.visible_frame_buffer;
 
-// window: top-left pixel of a 320x200 block of the background (rows 640
-// bytes apart).  columns: 320 source columns; rows: 200 source-row offsets.
+// window: top-left pixel of a screen-sized block of the background (rows
+// 2 * screen_width bytes apart).  columns: screen_width source columns; rows:
+// screen_height source-row offsets.
 void present_frame(const uint8_t* window, const int32_t* columns, const int32_t* rows);

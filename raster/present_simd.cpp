@@ -9,7 +9,7 @@
 
 #include "raster/raster_context.h"
 
-// Each path cuts the 320 columns into groups and reads each group, row after
+// Each path cuts the screen's columns (320K at detail K) into groups and reads each group, row after
 // row, through one window of source bytes at a fixed start within the row:
 // the wave's column steps are 0 to 2 bytes, so 16 columns fit in 32 bytes
 // and 64 in 128.  The shuffle indices are worked out once per call.  A group
@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int64_t source_size = static_cast<int64_t>(screen_size);
-
 struct RowRange {
     int64_t lowest;
     int64_t highest;
@@ -30,7 +28,8 @@ struct RowRange {
 RowRange row_range(const int32_t* rows)
 {
     RowRange range{rows[0], rows[0]};
-    for (int y = 1; y < screen_height; ++y) {
+    const int height = screen_height;
+    for (int y = 1; y < height; ++y) {
         range.lowest = std::min<int64_t>(range.lowest, rows[y]);
         range.highest = std::max<int64_t>(range.highest, rows[y]);
     }
@@ -50,6 +49,7 @@ bool plan_group(const int32_t* columns, int width, int reach, RowRange rows, int
     }
     // From the group's first byte, or earlier where the lowest source row
     // on the screen would read past the buffer's end.
+    const int64_t source_size = static_cast<int64_t>(screen_size);
     const int64_t first = std::min(lowest, source_size - reach - rows.highest);
     if (first + reach - 1 < highest || rows.lowest + first < 0)
         return false;
@@ -73,20 +73,23 @@ bool repeats_row_above(const int32_t* rows, int y)
 // 16 columns a group: the low and high 16 bytes of the window each give the
 // pixels whose index falls in them (an index with bit 7 set gives zero).
 constexpr int narrow_width = 16;
-constexpr int narrow_groups = screen_width / narrow_width;
+constexpr int max_narrow_groups = max_screen_width / narrow_width;
 constexpr int narrow_reach = 32;
+static_assert(original_screen_width % (2 * narrow_width) == 0);
 
 struct NarrowPlan {
-    int32_t start[narrow_groups];
-    bool vector[narrow_groups];
-    alignas(32) uint8_t low[narrow_groups][narrow_width];
-    alignas(32) uint8_t high[narrow_groups][narrow_width];
+    int groups;  // screen_width / 16
+    int32_t start[max_narrow_groups];
+    bool vector[max_narrow_groups];
+    alignas(32) uint8_t low[max_narrow_groups][narrow_width];
+    alignas(32) uint8_t high[max_narrow_groups][narrow_width];
 };
 
 void plan_narrow(const int32_t* columns, const int32_t* rows, NarrowPlan& plan)
 {
     const RowRange range = row_range(rows);
-    for (int g = 0; g < narrow_groups; ++g) {
+    plan.groups = screen_width / narrow_width;
+    for (int g = 0; g < plan.groups; ++g) {
         uint8_t index[narrow_width] = {};
         plan.vector[g] = plan_group(columns + g * narrow_width, narrow_width, narrow_reach, range, plan.start[g], index);
         for (int i = 0; i < narrow_width; ++i) {
@@ -101,14 +104,16 @@ __attribute__((target("ssse3"))) void warp_copy_ssse3(const uint8_t* source, con
 {
     NarrowPlan plan;
     plan_narrow(columns, rows, plan);
+    const int width = screen_width;
+    const int height = screen_height;
     uint8_t* out = screen;
-    for (int y = 0; y < screen_height; ++y, out += screen_width) {
+    for (int y = 0; y < height; ++y, out += width) {
         if (repeats_row_above(rows, y)) {
-            std::memcpy(out, out - screen_width, screen_width);
+            std::memcpy(out, out - width, width);
             continue;
         }
         const uint8_t* src = source + rows[y];
-        for (int g = 0; g < narrow_groups; ++g) {
+        for (int g = 0; g < plan.groups; ++g) {
             uint8_t* group_out = out + g * narrow_width;
             if (!plan.vector[g]) {
                 copy_group_plain(src, columns + g * narrow_width, narrow_width, group_out);
@@ -132,14 +137,16 @@ __attribute__((target("avx2"))) void warp_copy_avx2(const uint8_t* source, const
 {
     NarrowPlan plan;
     plan_narrow(columns, rows, plan);
-    constexpr int pairs = narrow_groups / 2;
-    bool vector[pairs];
+    const int pairs = plan.groups / 2;
+    bool vector[max_narrow_groups / 2];
     for (int p = 0; p < pairs; ++p)
         vector[p] = plan.vector[2 * p] && plan.vector[2 * p + 1];
+    const int width = screen_width;
+    const int height = screen_height;
     uint8_t* out = screen;
-    for (int y = 0; y < screen_height; ++y, out += screen_width) {
+    for (int y = 0; y < height; ++y, out += width) {
         if (repeats_row_above(rows, y)) {
-            std::memcpy(out, out - screen_width, screen_width);
+            std::memcpy(out, out - width, width);
             continue;
         }
         const uint8_t* src = source + rows[y];
@@ -170,24 +177,28 @@ __attribute__((target("avx2"))) void warp_copy_avx2(const uint8_t* source, const
 
 // 64 columns a group, one permute picking bytes from two 64-byte registers.
 constexpr int wide_width = 64;
-constexpr int wide_groups = screen_width / wide_width;
+constexpr int max_wide_groups = max_screen_width / wide_width;
 constexpr int wide_reach = 128;
+static_assert(original_screen_width % wide_width == 0);
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void warp_copy_avx512vbmi(const uint8_t* source,
                                                                                 const int32_t* columns,
                                                                                 const int32_t* rows,
                                                                                 uint8_t* screen)
 {
-    int32_t start[wide_groups];
-    bool vector[wide_groups];
-    alignas(64) uint8_t index[wide_groups][wide_width];
+    int32_t start[max_wide_groups];
+    bool vector[max_wide_groups];
+    alignas(64) uint8_t index[max_wide_groups][wide_width];
+    const int wide_groups = screen_width / wide_width;
     const RowRange range = row_range(rows);
     for (int g = 0; g < wide_groups; ++g)
         vector[g] = plan_group(columns + g * wide_width, wide_width, wide_reach, range, start[g], index[g]);
+    const int width = screen_width;
+    const int height = screen_height;
     uint8_t* out = screen;
-    for (int y = 0; y < screen_height; ++y, out += screen_width) {
+    for (int y = 0; y < height; ++y, out += width) {
         if (repeats_row_above(rows, y)) {
-            std::memcpy(out, out - screen_width, screen_width);
+            std::memcpy(out, out - width, width);
             continue;
         }
         const uint8_t* src = source + rows[y];

@@ -10,16 +10,18 @@ namespace {
 
 void warp_copy_plain(const uint8_t* source, const int32_t* columns, const int32_t* rows, uint8_t* screen)
 {
+    const int width = screen_width;
+    const int height = screen_height;
     uint8_t* out = screen;
-    for (int y = 0; y < screen_height; ++y, out += screen_width) {
+    for (int y = 0; y < height; ++y, out += width) {
         if (y > 0 && rows[y] == rows[y - 1]) {
-            // The rows squeeze 200 onto fewer source rows: a repeated source
-            // row gives the same screen row again.
-            std::memcpy(out, out - screen_width, screen_width);
+            // The rows squeeze the screen's rows onto fewer source rows: a
+            // repeated source row gives the same screen row again.
+            std::memcpy(out, out - width, width);
             continue;
         }
         const uint8_t* src = source + rows[y];
-        for (int x = 0; x < screen_width; ++x)
+        for (int x = 0; x < width; ++x)
             out[x] = src[columns[x]];
     }
 }

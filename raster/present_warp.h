@@ -2,7 +2,7 @@
 // The warped copy of the present: screen pixel (x, y) = source[rows[y] +
 // columns[x]].  The plain loop is the reference; the vector paths give the
 // same bytes for any tables that keep every rows[y] + columns[x] within
-// 0..63999, and pick up whatever the CPU offers at run time.
+// 0..screen_size - 1, and pick up whatever the CPU offers at run time.
 #include <cstdint>
 
 enum class WarpPath {
@@ -23,8 +23,9 @@ WarpPath best_warp_path();
 
 const char* warp_path_name(WarpPath path);
 
-// source: 64000 bytes, rows 320 apart.  columns: 320 byte offsets within a
-// row; rows: 200 byte offsets of rows.  screen: 64000 bytes, written top row
-// first.  An unsupported path runs the plain loop.
+// At the raster's screen size (screen_width x screen_height): source:
+// screen_size bytes, rows screen_width apart.  columns: screen_width byte
+// offsets within a row; rows: screen_height byte offsets of rows.  screen:
+// screen_size bytes, written top row first.  An unsupported path runs the plain loop.
 void warp_copy(WarpPath path, const uint8_t* source, const int32_t* columns, const int32_t* rows,
                uint8_t* screen);

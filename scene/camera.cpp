@@ -2,6 +2,7 @@
 
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
+#include "raster/raster_context.h"
 
 namespace {
 
@@ -44,8 +45,27 @@ void view_update() {
     matrix_multiply(light_inverse, body_matrix, nose_normal_matrix);
 }
 
+namespace {
+
+// At K > 1 a position the 1x clamp lets through (its quotient is exactly the
+// limit) can lie up to K - 1 finer pixels beyond it: held at the limit.
+int32_t camera_pixel(int32_t coordinate, int32_t quotient_limit) {
+    const int64_t k = raster_detail;
+    const int64_t p = int64_t{coordinate} * k / units_per_background_pixel;
+    const int64_t limit = quotient_limit * k;
+    return static_cast<int32_t>(p < -limit ? -limit : (p > limit ? limit : p));
+}
+
+}  // namespace
+
+int32_t camera_pixel_x() { return camera_pixel(camera_position.x, camera_x_quotient_limit); }
+
+int32_t camera_pixel_y() { return camera_pixel(camera_position.y, camera_y_quotient_limit); }
+
 const uint8_t* background_window() {
-    const int32_t cx = camera_position.x / units_per_background_pixel;
-    const int32_t cy = camera_position.y / units_per_background_pixel;
-    return background_image.data() + image_pixel_offset + (140 - cy) * background_width + (160 + cx);
+    const int64_t k = raster_detail;
+    const int64_t cx = camera_pixel_x();
+    const int64_t cy = camera_pixel_y();
+    const int64_t row_bytes = background_width * k;
+    return background_image.data() + image_pixel_offset + (140 * k - cy) * row_bytes + (160 * k + cx);
 }

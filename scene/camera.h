@@ -18,7 +18,13 @@ void camera_follow();
 // Composes the per-vertex view and normal matrices of this frame.
 void view_update();
 
-// Top-left pixel of the 320x200 part of background_image behind the fish:
-// row 140 - cy, column 160 + cx, with cx and cy the camera position in
-// background pixels (3 units each, truncated).
+// The camera position in pixels of the background at the raster's detail K
+// (3/K units each, truncated), kept inside the picture's scroll range
+// (+-160K, +-140K); at K = 1 the quotient by 3 units.
+int32_t camera_pixel_x();
+int32_t camera_pixel_y();
+
+// Top-left pixel of the screen-sized part of background_image (at detail K,
+// 640K x 480K) behind the fish: row 140K - cy, column 160K + cx, with cx and
+// cy from camera_pixel_x and camera_pixel_y.
 const uint8_t* background_window();

@@ -75,11 +75,25 @@ void depth_sort(DepthEntry* begin, DepthEntry* end)
     }
 }
 
+namespace {
+
+bool faces_viewer_at(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t cx, int32_t cy)
+{
+    const int32_t d = wrap_sub(wrap_mul(wrap_sub(cx, bx), wrap_sub(ay, by)), wrap_mul(wrap_sub(ax, bx), wrap_sub(cy, by)));
+    return d < 0;
+}
+
+}  // namespace
+
 bool faces_viewer(const FillVertex& a, const FillVertex& b, const FillVertex& c)
 {
-    const int32_t d = wrap_sub(wrap_mul(c.screen_x - b.screen_x, a.screen_y - b.screen_y),
-                               wrap_mul(a.screen_x - b.screen_x, c.screen_y - b.screen_y));
-    return d < 0;
+    return faces_viewer_at(a.screen_x, a.screen_y, b.screen_x, b.screen_y, c.screen_x, c.screen_y);
+}
+
+bool original_faces_viewer(const FacePolygon& p, int i, int j, int k)
+{
+    return faces_viewer_at(p.original_x[i], p.original_y[i], p.original_x[j], p.original_y[j], p.original_x[k],
+                           p.original_y[k]);
 }
 
 FacePolygon face_polygon(const SceneFace& face)
@@ -131,16 +145,28 @@ FacePolygon face_polygon(const SceneFace& face)
         emitted[n++] = end;
     }
 
-    // Projection; one coordinate out of range drops the whole face.
+    // Projection; one coordinate out of range (at the original detail)
+    // drops the whole face.
+    const int32_t k = projection_detail;
+    const int32_t original_focal_length = focal_length / k;
+    const int32_t original_centre_x = centre_x / k;
+    const int32_t original_centre_y = centre_y / k;
     for (int i = 0; i < n; ++i) {
         const ClipPoint& p = emitted[i];
-        const int64_t qx = int64_t{p.x} * focal_length / p.z;
-        const int64_t qy = int64_t{p.y} * focal_length / p.z;
+        const int64_t qx = int64_t{p.x} * original_focal_length / p.z;
+        const int64_t qy = int64_t{p.y} * original_focal_length / p.z;
         if (qx < -max_projected || qx > max_projected || qy < -max_projected || qy > max_projected)
             return out;
+        out.original_x[i] = static_cast<int16_t>(original_centre_x - qx);
+        out.original_y[i] = static_cast<int16_t>(original_centre_y + qy);
         FillVertex& v = out.corner[i];
-        v.screen_x = static_cast<int16_t>(centre_x - qx);
-        v.screen_y = static_cast<int16_t>(centre_y + qy);
+        v.screen_x = out.original_x[i];
+        v.screen_y = out.original_y[i];
+        if (k != 1) {
+            // Within 30000 K + K - 1 of the centre: 32 bits hold it.
+            v.screen_x = static_cast<int32_t>(centre_x - int64_t{p.x} * focal_length / p.z);
+            v.screen_y = static_cast<int32_t>(centre_y + int64_t{p.y} * focal_length / p.z);
+        }
         v.u = static_cast<int16_t>(p.u);
         v.v = static_cast<int16_t>(p.v);
         v.view_x = p.x;
@@ -164,14 +190,14 @@ void draw_faces(int32_t count, const DepthEntry* entries)
         work.vertex[0] = poly.corner[0];
         work.vertex[1] = poly.corner[1];
         work.vertex[2] = poly.corner[2];
-        if (faces_viewer(work.vertex[0], work.vertex[1], work.vertex[2]))
+        if (original_faces_viewer(poly, 0, 1, 2))
             fill_shaded_polygon(work, face.shade);
         if (poly.count == 4) {
             // The quad's second half, tested on its own.
             work.vertex[0] = poly.corner[0];
             work.vertex[1] = poly.corner[2];
             work.vertex[2] = poly.corner[3];
-            if (faces_viewer(work.vertex[0], work.vertex[1], work.vertex[2]))
+            if (original_faces_viewer(poly, 0, 2, 3))
                 fill_shaded_polygon(work, face.shade);
         }
     }

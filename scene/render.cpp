@@ -7,9 +7,12 @@
 void scene_render()
 {
     // Written on every call, so they hold whenever the filler runs.
-    focal_length = 160;
-    centre_x = 160;
-    centre_y = 100;
+    // At detail K the same view is K times as many pixels across.
+    const int32_t k = raster_detail;
+    focal_length = 160 * k;
+    centre_x = 160 * k;
+    centre_y = 100 * k;
+    projection_detail = k;
     raster_context.clip_x_max = screen_width;
     raster_context.clip_y_max = screen_height;
     raster_context.centre_x = centre_x;

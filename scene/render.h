@@ -10,7 +10,7 @@
 // scene_render.
 inline constexpr int32_t near_z = -32768;  // 16.16; a point is in front when z < near_z
 // A projected coordinate beyond this many pixels from the centre drops the face.
-inline constexpr int32_t max_projected = 30000;
+inline constexpr int32_t max_projected = 30000;  // original pixels
 
 // Draws the fish into the draw buffer (raster_context.frame_buffers[0]):
 // sets the projection here and in raster_context, transforms the vertices
@@ -28,16 +28,25 @@ void draw_faces(int32_t count, const DepthEntry* entries);
 // A face after light-map coordinates, near clipping and projection: 0, 3
 // or 4 corners (0 also when a projected coordinate lies beyond
 // max_projected).  draw_faces draws corners (0, 1, 2) and, for 4, (0, 2, 3).
+// At detail K the corners are projected at K times the focal length; which
+// faces are dropped and which face the viewer is decided on the original
+// projection (`original_x`, `original_y`: the corners' screen positions at
+// K = 1, the same as `corner`'s there), so that every K keeps and culls the
+// same faces.
 struct FacePolygon {
     const uint8_t* map;  // face.light_map (spot map) or + 65536 (ring map)
     int32_t count;
     FillVertex corner[4];
+    int32_t original_x[4];
+    int32_t original_y[4];
 };
 FacePolygon face_polygon(const SceneFace& face);
 
 // Back-face test on screen positions, in wrapping 32-bit arithmetic:
 // (x2 - x1)(y0 - y1) - (x0 - x1)(y2 - y1) < 0.
 bool faces_viewer(const FillVertex& a, const FillVertex& b, const FillVertex& c);
+// The same on the corners i, j, k of a polygon's original positions.
+bool original_faces_viewer(const FacePolygon& polygon, int i, int j, int k);
 
 // draw_list_polygon is the record draw_faces hands to fill_shaded_polygon,
 // rebuilt per triangle.

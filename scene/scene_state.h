@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "raster/fill_polygon.h"
+#include "raster/raster_context.h"
 #include "scene/math3d.h"
 #include "scene/scene_types.h"
 
@@ -49,15 +50,18 @@ struct SceneState {
     Matrix4d light_matrix{};
     Matrix4d nose_normal_matrix{};
 
-    // The ripple: source column (0..319) and source-row byte offset (0..63680).
-    int32_t wave_columns[320]{};
-    int32_t wave_rows[200]{};
+    // The ripple at the raster's detail K: per screen column a source column
+    // (0..320K-1), per screen row a source-row byte offset (row * 320K); the
+    // first 320K and 200K entries are used.
+    int32_t wave_columns[max_screen_width]{};
+    int32_t wave_rows[max_screen_height]{};
 
     // The draw list: sort order, projection, and the record handed to the filler.
     DepthEntry depth_entries[max_faces]{};
-    int32_t focal_length = 0;  // 160 once scene_render has run
-    int32_t centre_x = 0;      // 160
-    int32_t centre_y = 0;      // 100
+    int32_t focal_length = 0;  // 160K once scene_render has run
+    int32_t centre_x = 0;      // 160K
+    int32_t centre_y = 0;      // 100K
+    int32_t projection_detail = 1;  // K: focal_length and centre are K times the original's
     FillPolygon draw_list_polygon{};
 };
 
@@ -85,11 +89,12 @@ inline Matrix4d (&ring_matrices)[segment_count] = scene_state.ring_matrices;
 inline Matrix4d& light_matrix = scene_state.light_matrix;
 inline Matrix4d& nose_normal_matrix = scene_state.nose_normal_matrix;
 
-inline int32_t (&wave_columns)[320] = scene_state.wave_columns;
-inline int32_t (&wave_rows)[200] = scene_state.wave_rows;
+inline int32_t (&wave_columns)[max_screen_width] = scene_state.wave_columns;
+inline int32_t (&wave_rows)[max_screen_height] = scene_state.wave_rows;
 
 inline DepthEntry (&depth_entries)[max_faces] = scene_state.depth_entries;
 inline int32_t& focal_length = scene_state.focal_length;
 inline int32_t& centre_x = scene_state.centre_x;
 inline int32_t& centre_y = scene_state.centre_y;
+inline int32_t& projection_detail = scene_state.projection_detail;
 inline FillPolygon& draw_list_polygon = scene_state.draw_list_polygon;

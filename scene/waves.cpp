@@ -30,17 +30,23 @@ constexpr double row_step = 0.09090909090909091;    // radians per row
 // exact formulas.
 constexpr double exact_margin = 1e-6;
 
-double column_phase(int32_t i, int32_t cx, int32_t t) {
-    return std::fmod((static_cast<double>(cx) + i + t) * column_step, two_pi);
+// At detail k the phase runs k times slower per (finer) column and row and
+// the time counts k times as many of them, so the same wave stands at the
+// same place on screen; the amplitude is k finer pixels per original one.
+// At k = 1 every factor is 1 and each expression is the original's.
+double column_phase(int32_t i, int32_t cx, int32_t t, int32_t k) {
+    return std::fmod((static_cast<double>(cx) + i + static_cast<double>(t) * k) * (column_step / k), two_pi);
 }
 
-double row_phase(int32_t j, int32_t cy, int32_t t) {
-    return std::fmod(((static_cast<double>(cy) + j) + t * 1.7) * row_step, two_pi);
+double row_phase(int32_t j, int32_t cy, int32_t t, int32_t k) {
+    return std::fmod(((static_cast<double>(cy) + j) + t * 1.7 * k) * (row_step / k), two_pi);
 }
 
-double column_value(int32_t i, double cos_phase) { return i * 300.0 * 0.003125 + (cos_phase + 1) * 10.0; }
+double column_value(int32_t i, double cos_phase, int32_t k) {
+    return i * 300.0 * 0.003125 + (cos_phase + 1) * (10.0 * k);
+}
 
-double row_value(int32_t j, double cos_phase) { return j * 197.0 * 0.005 + (cos_phase + 1) * 1.5; }
+double row_value(int32_t j, double cos_phase, int32_t k) { return j * 197.0 * 0.005 + (cos_phase + 1) * (1.5 * k); }
 
 // v is never negative here, so its truncation is its floor.
 bool near_integer(double v) {
@@ -72,31 +78,34 @@ void rotated_cosines(double phase, double step, int count, double* out) {
 
 }  // namespace
 
-int32_t wave_column_entry(int32_t i, int32_t cx, int32_t t) {
-    return static_cast<int32_t>(column_value(i, exact_cos(column_phase(i, cx, t))));
+int32_t wave_column_entry(int32_t i, int32_t cx, int32_t t, int32_t k) {
+    return static_cast<int32_t>(column_value(i, exact_cos(column_phase(i, cx, t, k)), k));
 }
 
-int32_t wave_row_entry(int32_t j, int32_t cy, int32_t t) {
-    return static_cast<int32_t>(row_value(j, exact_cos(row_phase(j, cy, t)))) * 320;
+int32_t wave_row_entry(int32_t j, int32_t cy, int32_t t, int32_t k) {
+    return static_cast<int32_t>(row_value(j, exact_cos(row_phase(j, cy, t, k)), k)) * (320 * k);
 }
 
 void wave_tables_update() {
     const int32_t t = wrap_mul(tick_count.load(), 2) / 3;
-    double cosines[320];
+    const int32_t k = raster_detail;
+    const int32_t columns = 320 * k;
+    const int32_t rows = 200 * k;
+    double cosines[max_screen_width];
 
-    // 320 screen columns over 300 source columns, shifted by 0..20.
-    const int32_t cx = camera_position.x / units_per_background_pixel;
-    rotated_cosines(column_phase(0, cx, t), column_step, 320, cosines);
-    for (int32_t i = 0; i < 320; ++i) {
-        const double v = column_value(i, cosines[i]);
-        wave_columns[i] = near_integer(v) ? wave_column_entry(i, cx, t) : static_cast<int32_t>(v);
+    // 320K screen columns over 300K source columns, shifted by 0..20K.
+    const int32_t cx = camera_pixel_x();
+    rotated_cosines(column_phase(0, cx, t, k), column_step / k, columns, cosines);
+    for (int32_t i = 0; i < columns; ++i) {
+        const double v = column_value(i, cosines[i], k);
+        wave_columns[i] = near_integer(v) ? wave_column_entry(i, cx, t, k) : static_cast<int32_t>(v);
     }
 
-    // 200 screen rows over 197 source rows, shifted by 0..3; faster and shorter.
-    const int32_t cy = -(camera_position.y / units_per_background_pixel);
-    rotated_cosines(row_phase(0, cy, t), row_step, 200, cosines);
-    for (int32_t j = 0; j < 200; ++j) {
-        const double v = row_value(j, cosines[j]);
-        wave_rows[j] = near_integer(v) ? wave_row_entry(j, cy, t) : static_cast<int32_t>(v) * 320;
+    // 200K screen rows over 197K source rows, shifted by 0..3K; faster and shorter.
+    const int32_t cy = -camera_pixel_y();
+    rotated_cosines(row_phase(0, cy, t, k), row_step / k, rows, cosines);
+    for (int32_t j = 0; j < rows; ++j) {
+        const double v = row_value(j, cosines[j], k);
+        wave_rows[j] = near_integer(v) ? wave_row_entry(j, cy, t, k) : static_cast<int32_t>(v) * columns;
     }
 }

@@ -39,6 +39,7 @@ struct GoodCommandLine {
     int64_t present_limit;
     bool no_title;
     int png_scale;
+    int detail = 1;
 };
 
 TEST(CaptureOptions, ReadsWhatWasAskedFor) {
@@ -54,6 +55,11 @@ TEST(CaptureOptions, ReadsWhatWasAskedFor) {
         {{"--seconds", "2.5", "--wav", "a"}, 70, 175, false, 3},
         {{"--seconds", "0.99", "--fps", "1", "--seconds", "1.99", "--wav", "a"}, 1, 1, false, 3},
         {{"--wav", "a", "--no-t", "--fr", "9"}, 70, 9, true, 3},  // unique abbreviations
+        // Without --scale the pictures are at least as fine as the screens.
+        {{"--raw", "d", "--detail", "4"}, 70, unlimited_presents, false, 4, 4},
+        {{"--png", "d", "--detail=2"}, 70, unlimited_presents, false, 3, 2},
+        {{"--png", "d", "--detail", "8", "--scale", "2"}, 70, unlimited_presents, false, 2, 8},
+        {{"--video", "v.mp4", "--scale", "5", "--detail", "1"}, 70, unlimited_presents, false, 5, 1},
     };
     for (const GoodCommandLine& c : cases) {
         CaptureOptions options;
@@ -63,6 +69,7 @@ TEST(CaptureOptions, ReadsWhatWasAskedFor) {
         EXPECT_EQ(options.present_limit, c.present_limit) << c.arguments[0];
         EXPECT_EQ(options.no_title, c.no_title) << c.arguments[0];
         EXPECT_EQ(options.png_scale, c.png_scale) << c.arguments[0];
+        EXPECT_EQ(options.detail, c.detail) << c.arguments[0];
     }
 }
 
@@ -114,6 +121,11 @@ TEST(CaptureOptions, RejectsWhatCannotBeUsed) {
         {"--wav", "a", "--frames", "5", "--seconds", "1"},
         {"--wav", "a", "--scale", "0"},
         {"--wav", "a", "--scale", "17"},
+        {"--wav", "a", "--detail", "0"},
+        {"--wav", "a", "--detail", "9"},
+        {"--wav", "a", "--detail", "x"},
+        {"--wav", "a", "--detail", "2.5"},
+        {"--wav", "a", "--detail", ""},
         {"--wav", ""},
         {"--wav=", "--raw", "d"},
         {"--wav", "a", "--no-title=yes"},
@@ -269,6 +281,41 @@ TEST(FrameToRgb, VideoLayoutIsTheSamePictureAsBlueGreenRedZero) {
             ASSERT_EQ(bgr0[p * 4 + 3], 0) << "scale " << scale << " pixel " << p;
         }
     }
+}
+
+TEST(FrameToRgb, AFinerScreenOfBlocksGivesTheSamePicture) {
+    // A screen at detail D whose every pixel is a D x D block of a 1x
+    // screen gives the 1x picture byte for byte, at every scale; a screen
+    // with detail inside a block gives its mean.
+    std::vector<uint8_t> pixels(64000);
+    std::vector<uint8_t> palette(768);
+    for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>((i * 13 + i / 5) % 64);
+    for (int i = 0; i < 64000; ++i) pixels[i] = static_cast<uint8_t>((i * 7919 + i / 320 * 29) % 256);
+    for (int detail : {2, 3, 4, 8}) {
+        std::vector<uint8_t> fine(64000 * static_cast<size_t>(detail * detail));
+        for (int y = 0; y < 200 * detail; ++y)
+            for (int x = 0; x < 320 * detail; ++x)
+                fine[static_cast<size_t>(y) * 320 * detail + x] = pixels[(y / detail) * 320 + x / detail];
+        for (int scale : {1, 2, 3, 4, 5}) {
+            std::vector<uint8_t> one(rgb_frame_size(scale));
+            std::vector<uint8_t> finer(rgb_frame_size(scale));
+            frame_to_rgb(pixels.data(), palette.data(), scale, one.data());
+            frame_to_rgb(fine.data(), palette.data(), scale, finer.data(), detail);
+            ASSERT_EQ(one, finer) << "detail " << detail << ", scale " << scale;
+        }
+        std::vector<uint8_t> archive(frame_size(320 * detail, 200 * detail, PixelLayout::bgr0));
+        screen_to_pixels(fine.data(), palette.data(), PixelLayout::bgr0, archive.data(), detail);
+        const size_t last = fine.size() - 1;
+        EXPECT_EQ(archive[last * 4 + 2], widen_dac_value(palette[fine[last] * 3]));
+    }
+    // At scale 1 an output pixel covers two columns of a detail-2 screen:
+    // one black, one white give mid grey.
+    const std::vector<uint8_t> white = white_one_palette();
+    std::vector<uint8_t> stripes(256000);
+    for (int i = 0; i < 256000; ++i) stripes[i] = static_cast<uint8_t>(i % 2);
+    std::vector<uint8_t> rgb(rgb_frame_size(1));
+    frame_to_rgb(stripes.data(), white.data(), 1, rgb.data(), 2);
+    EXPECT_EQ(rgb[0], 128);  // (255 x 10 + 0 x 10 + 10) / 20
 }
 
 // ---------------------------------------------------------------- files

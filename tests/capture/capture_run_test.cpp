@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "assets/demo_tables.h"
+#include "assets/detail_pictures.h"
 #include "assets/light_tables.h"
 #include "assets/packed_image.h"
 #include "assets/palette.h"
@@ -27,6 +28,7 @@
 #include "capture/capture_run.h"
 #include "capture/frame_to_rgb.h"
 #include "capture/video_writer.h"
+#include "data/detail_data.h"
 #include "data/embedded_data.h"
 #include "flow/frame_loop.h"
 #include "raster/filler.h"
@@ -225,6 +227,43 @@ TEST(CaptureRun, WithoutTitleEachFrameIsTheFrameLoopOnTheSameClock) {
     }
 }
 
+TEST(CaptureRun, AtDetailTwoEachFrameIsTheFrameLoopAtDetailTwo) {
+    constexpr int frames = 6;
+    TemporaryDirectory directory;
+    const Finished run = run_capture(directory.path, {"--no-title", "--fps", "35", "--frames", std::to_string(frames),
+                                                      "--raw", "raw", "--png", "png", "--detail", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(count_frame_files(directory.path / "raw", ".raw"), frames);
+    // Without --scale the PNGs have the default size, 960x720, finer than
+    // the 640x400 screens.
+    const std::vector<uint8_t> png = read_file(directory.path / "png" / "screen_00000.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png[18] * 256 + png[19], 960);  // IHDR width, big-endian
+    EXPECT_EQ(png[22] * 256 + png[23], 720);
+
+    // Start-up at detail 2 from the unpacked (not yet remapped) pictures.
+    unpack_pictures();
+    std::vector<uint8_t> background;
+    std::vector<uint8_t> font;
+    set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
+    ASSERT_TRUE(make_detail_pictures(2, background_image, font_image, background, font));
+    background_image.swap(background);
+    build_demo_tables();
+    raster_init(2);
+    start_scene();
+    fish_update();
+    tick_count = 0;
+    for (int present = 0; present < frames; ++present) {
+        animation_frame();
+        const std::vector<uint8_t> captured = raw_frame(directory.path / "raw", present);
+        ASSERT_EQ(captured.size(), 256000u);
+        EXPECT_TRUE(std::equal(captured.begin(), captured.end(), visible_frame_buffer)) << "frame " << present;
+        tick_count = static_cast<int32_t>((present + 1) * 64 / 35);
+    }
+    // Back to the 1x pictures and tables for the tests that follow.
+    prepare_demo_tables();
+}
+
 TEST(CaptureRun, WavHoldsExactlyTheSamplesOfTheFramesWritten) {
     const struct {
         int frame_rate;
@@ -363,7 +402,8 @@ TEST(CaptureRun, BadCommandLinesGiveStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {}, {"--frames", "10"}, {"--wav"}, {"--fps", "0", "--wav", "m.wav"}, {"--frames", "x", "--wav", "m.wav"},
         {"--bogus", "--wav", "m.wav"}, {"--frames", "3", "--seconds", "1", "--wav", "m.wav"}, {"m.wav"},
-        {"--scale", "99", "--png", "p"}};
+        {"--scale", "99", "--png", "p"}, {"--detail", "0", "--raw", "r"}, {"--detail", "9", "--raw", "r"},
+        {"--detail", "x", "--raw", "r"}, {"--detail", "2.5", "--raw", "r"}};
     for (const auto& arguments : cases) {
         TemporaryDirectory directory;
         const Finished run = run_capture(directory.path, arguments);

@@ -15,6 +15,7 @@
 #include "assets/palette.h"
 #include "fake_platform.h"
 #include "raster/present.h"
+#include "raster/raster_context.h"
 #include "flow/screenshot.h"
 #include "test_files.h"
 
@@ -74,6 +75,7 @@ protected:
         setrlimit(RLIMIT_FSIZE, &old_limit);
         sigaction(SIGXFSZ, &old_action, nullptr);
         chmod(dir.path.c_str(), 0755);
+        raster_init();  // a case at another detail leaves the original screen
     }
     TempDir dir;
     rlimit old_limit{};
@@ -105,6 +107,32 @@ TEST_F(Screenshot, SaveWritesTheFileAndReplacesAnOlderOne) {
         for (const auto& [name, kind] : folder_contents()) names.push_back(name);
         return names;
     }());
+}
+
+// At detail K the picture is the 320K x 200K screen: the header gives its
+// size (little-endian), every pixel follows in order, and the same safe save
+// writes it.
+TEST_F(Screenshot, AtDetailTheWholeFinerScreen) {
+    for (int k : {2, 8}) {
+        SCOPED_TRACE(k);
+        raster_init(k);
+        visible_frame_buffer[0] = 7;
+        visible_frame_buffer[screen_width] = 9;  // the second row's first pixel
+        visible_frame_buffer[screen_size - 1] = 9;
+        ::testing::internal::CaptureStderr();
+        save_screenshot();
+        EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+        const std::vector<uint8_t> bytes = read_file(screenshot_file_name);
+        ASSERT_EQ(18 + 3 * 64000u * k * k, bytes.size());
+        EXPECT_EQ(bytes[12] | bytes[13] << 8, 320 * k);
+        EXPECT_EQ(bytes[14] | bytes[15] << 8, 200 * k);
+        EXPECT_EQ((std::vector<uint8_t>{0x18, 0x20}), std::vector<uint8_t>(bytes.begin() + 16, bytes.begin() + 18));
+        EXPECT_EQ((std::vector<uint8_t>{0, 0, 252}), std::vector<uint8_t>(bytes.begin() + 18, bytes.begin() + 21));
+        const size_t second_row = 18 + 3 * static_cast<size_t>(screen_width);
+        EXPECT_EQ((std::vector<uint8_t>{12, 8, 4}),
+                  std::vector<uint8_t>(bytes.begin() + second_row, bytes.begin() + second_row + 3));
+        EXPECT_EQ((std::vector<uint8_t>{12, 8, 4}), std::vector<uint8_t>(bytes.end() - 3, bytes.end()));
+    }
 }
 
 // Each save makes a new file like any other: read and write for all, less

@@ -1,5 +1,6 @@
 // The two pictures the program carries: their layout, palette, pixels, and
-// that the picture maker still makes exactly the committed blobs.
+// that the picture maker still makes exactly the committed blobs, those of
+// the sharper details too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -317,7 +318,10 @@ TEST(PictureMaker, RemakesTheCommittedBlobs) {
     if (status == 0) {
         for (const char* name :
              {"background.pak", "font.pak", "icons/taluvern_16.png", "icons/taluvern_24.png", "icons/taluvern_32.png",
-              "icons/taluvern_48.png", "icons/taluvern_64.png", "icons/taluvern_128.png", "icons/taluvern_256.png"}) {
+              "icons/taluvern_48.png", "icons/taluvern_64.png", "icons/taluvern_128.png", "icons/taluvern_256.png",
+              "detail/background_2.pak", "detail/background_3.pak", "detail/background_4.pak", "detail/font_2.pak",
+              "detail/font_3.pak", "detail/font_4.pak", "detail/font_5.pak", "detail/font_6.pak", "detail/font_7.pak",
+              "detail/font_8.pak"}) {
             std::vector<uint8_t> made = read_file(dir / name);
             std::vector<uint8_t> committed = read_file(std::filesystem::path(TALUVERN_SOURCE_DIR) / "data" / name);
             EXPECT_FALSE(made.empty()) << name;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "raster/present_warp.h"
+#include "raster/raster_context.h"
 #include "scene/waves.h"
 
 namespace {
@@ -147,6 +148,49 @@ TEST(WarpCopy, ExtremeOffsets)
             t.rows[y] = c.row(y);
         expect_every_path_matches(source, t);
     }
+}
+
+
+
+// At detail K the screen is 320K x 200K and so is the source: every path
+// on the ripple's tables at K, and on the extremes of the larger buffer,
+// against the definition.  The source is exactly screen_size bytes.
+TEST(WarpCopy, EveryDetailOnItsOwnRipple)
+{
+    std::mt19937 random(8);
+    std::uniform_int_distribution<int32_t> time(0, 715827882);
+    for (int k : {2, 3, 5, 8}) {
+        raster_init(k);
+        const int width = screen_width;
+        const int height = screen_height;
+        std::vector<uint8_t> source(screen_size);
+        for (uint8_t& byte : source)
+            byte = static_cast<uint8_t>(random());
+        std::uniform_int_distribution<int32_t> camera(-160 * k, 160 * k);
+        for (int n = 0; n < 8; ++n) {
+            const int32_t tick = n < 3 ? n : time(random);
+            const int32_t cx = camera(random);
+            const int32_t cy = camera(random) * 7 / 8;
+            std::vector<int32_t> columns(width);
+            std::vector<int32_t> rows(height);
+            for (int x = 0; x < width; ++x)
+                columns[x] = n == 7 ? width - 1 : wave_column_entry(x, cx, tick, k);
+            for (int y = 0; y < height; ++y)
+                rows[y] = n == 7 ? (height - 1) * width : wave_row_entry(y, cy, tick, k);
+            for (WarpPath path : all_warp_paths) {
+                if (!warp_path_supported(path))
+                    continue;
+                SCOPED_TRACE(warp_path_name(path));
+                std::vector<uint8_t> screen(screen_size, 0xEE);
+                warp_copy(path, source.data(), columns.data(), rows.data(), screen.data());
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        ASSERT_EQ(screen[static_cast<size_t>(y) * width + x], source[rows[y] + columns[x]])
+                            << "detail " << k << ", case " << n << ": x " << x << ", y " << y;
+            }
+        }
+    }
+    raster_init();
 }
 
 }  // namespace

@@ -122,8 +122,8 @@ TEST_F(WavesTest, SweepOfManyTicksCoversTheWholeShiftRange) {
 TEST_F(WavesTest, CameraCountsOnlyThroughItsTruncatedPixelQuotient) {
     update(500, 0, 0);
     int32_t columns[320], rows[200];
-    std::copy(std::begin(wave_columns), std::end(wave_columns), columns);
-    std::copy(std::begin(wave_rows), std::end(wave_rows), rows);
+    std::copy(wave_columns, wave_columns + 320, columns);
+    std::copy(wave_rows, wave_rows + 200, rows);
     // Quotients truncate toward zero: -(3 units - 1) still gives 0.
     const struct {
         int32_t x, y;
@@ -148,7 +148,7 @@ TEST_F(WavesTest, OnePixelOfCameraIsOneStepOfTheColumnWave) {
     // camera x at tick 0; the rows then differ only through t.
     update(2, 0, 0);
     int32_t columns[320];
-    std::copy(std::begin(wave_columns), std::end(wave_columns), columns);
+    std::copy(wave_columns, wave_columns + 320, columns);
     update(0, pixel, 0);
     for (int i = 0; i < 320; ++i) EXPECT_EQ(wave_columns[i], columns[i]) << i;
 }
@@ -157,7 +157,7 @@ TEST_F(WavesTest, TimeStepsOfTheTruncatedThirds) {
     // Ticks 0 and 1 share t = 0; tick 2 is t = 1.
     update(0, 0, 0);
     int32_t columns[320];
-    std::copy(std::begin(wave_columns), std::end(wave_columns), columns);
+    std::copy(wave_columns, wave_columns + 320, columns);
     update(1, 0, 0);
     for (int i = 0; i < 320; ++i) ASSERT_EQ(wave_columns[i], columns[i]) << i;
     // Negative ticks truncate toward zero as well: -1 is t = 0.

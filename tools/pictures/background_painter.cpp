@@ -7,8 +7,27 @@
 
 namespace {
 
+// The scene is laid out in 1x pixels (W x H); it is painted at `detail` times
+// that, each painted pixel sampling the scene at its centre.  At detail 1 the
+// centres are the whole 1x pixel positions and every step below computes
+// exactly what the 1x painting always did.
 constexpr int W = painting_width;
 constexpr int H = painting_height;
+
+struct Grid {
+    int detail = 1;
+    double k = 1.0;       // painted pixels per 1x pixel
+    double offset = 0.0;  // (k - 1) / 2: a painted pixel's centre in its block
+    int width = W;        // painted size
+    int height = H;
+};
+Grid grid;
+
+// Scene position of a painted pixel's centre, and the painted position (in
+// painted pixels, not rounded) of a scene position.
+double scene_at(int painted) { return (painted - grid.offset) / grid.k; }
+double painted_at(double scene) { return scene * grid.k + grid.offset; }
+
 constexpr double pi = 3.14159265358979323846;
 
 // Light falls in from a point above the surface, up and to the left, so the
@@ -23,7 +42,10 @@ struct Layer {
     std::vector<double> tone;
 };
 
-Layer make_layer() { return {std::vector<double>(W * H, 0.0), std::vector<double>(W * H, 0.0)}; }
+Layer make_layer() {
+    size_t size = size_t(grid.width) * size_t(grid.height);
+    return {std::vector<double>(size, 0.0), std::vector<double>(size, 0.0)};
+}
 
 // Open water: bright under the surface, falling off with depth (light is
 // absorbed on its way down) to dark water over the floor, with a slow
@@ -58,11 +80,13 @@ double shaft_light(double x, double y) {
 }
 
 void composite(std::vector<double>& light, const Layer& layer, double haze) {
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            int i = y * W + x;
+    for (int py = 0; py < grid.height; ++py) {
+        double y = scene_at(py);
+        for (int px = 0; px < grid.width; ++px) {
+            size_t i = size_t(py) * size_t(grid.width) + size_t(px);
             double c = layer.cover[i];
             if (c <= 0.0) continue;
+            double x = scene_at(px);
             double behind = water_tone(x, y) + 0.25 * shaft_light(x, y);
             double seen = mix(layer.tone[i], behind, haze);
             light[i] = mix(light[i], seen, std::min(c, 1.0));
@@ -70,22 +94,23 @@ void composite(std::vector<double>& light, const Layer& layer, double haze) {
     }
 }
 
-// Anti-aliased disc into a layer; tone_at(dx, dy, r) gives the disc's tone
-// at an offset from its centre.
+// Anti-aliased disc into a layer, its rim one painted pixel wide;
+// tone_at(dx, dy, r) gives the disc's tone at an offset (in 1x pixels) from
+// its centre.
 template <typename ToneAt>
 void stamp_disc(Layer& layer, double cx, double cy, double r, ToneAt tone_at) {
-    int x0 = std::max(0, static_cast<int>(std::floor(cx - r - 1.0)));
-    int x1 = std::min(W - 1, static_cast<int>(std::ceil(cx + r + 1.0)));
-    int y0 = std::max(0, static_cast<int>(std::floor(cy - r - 1.0)));
-    int y1 = std::min(H - 1, static_cast<int>(std::ceil(cy + r + 1.0)));
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            double dx = x - cx;
-            double dy = y - cy;
+    int x0 = std::max(0, static_cast<int>(std::floor(painted_at(cx - r - 1.0))));
+    int x1 = std::min(grid.width - 1, static_cast<int>(std::ceil(painted_at(cx + r + 1.0))));
+    int y0 = std::max(0, static_cast<int>(std::floor(painted_at(cy - r - 1.0))));
+    int y1 = std::min(grid.height - 1, static_cast<int>(std::ceil(painted_at(cy + r + 1.0))));
+    for (int py = y0; py <= y1; ++py) {
+        for (int px = x0; px <= x1; ++px) {
+            double dx = scene_at(px) - cx;
+            double dy = scene_at(py) - cy;
             double d = std::sqrt(dx * dx + dy * dy);
-            double c = clamp01(r + 0.5 - d);
+            double c = clamp01(r * grid.k + 0.5 - d * grid.k);
             if (c <= 0.0) continue;
-            int i = y * W + x;
+            size_t i = size_t(py) * size_t(grid.width) + size_t(px);
             // A later stamp paints over an earlier one where it covers as much.
             if (c >= layer.cover[i]) layer.tone[i] = tone_at(dx, dy, r);
             layer.cover[i] = std::max(layer.cover[i], c);
@@ -98,7 +123,8 @@ void stamp_disc(Layer& layer, double cx, double cy, double r, ToneAt tone_at) {
 void stamp_segment(Layer& layer, double xa, double ya, double ra, double xb, double yb, double rb,
                    double base, double lit, uint32_t seed) {
     double len = std::sqrt((xb - xa) * (xb - xa) + (yb - ya) * (yb - ya));
-    int steps = std::max(1, static_cast<int>(len * 2.0));
+    // Two discs per painted pixel of length keep the sides straight.
+    int steps = std::max(1, static_cast<int>(len * 2.0 * grid.k));
     for (int s = 0; s <= steps; ++s) {
         double t = static_cast<double>(s) / steps;
         double cx = mix(xa, xb, t);
@@ -106,7 +132,9 @@ void stamp_segment(Layer& layer, double xa, double ya, double ra, double xb, dou
         double r = mix(ra, rb, t);
         stamp_disc(layer, cx, cy, r, [&](double dx, double dy, double rr) {
             double side = rr > 0.0 ? clamp01((-dx * 0.8 - dy * 0.6) / (rr + 0.5)) : 0.0;
-            double speck = hash_unit(static_cast<int32_t>(cx + dx), static_cast<int32_t>(cy + dy), seed);
+            // One speck per painted pixel.
+            double speck = hash_unit(static_cast<int32_t>(painted_at(cx + dx)), static_cast<int32_t>(painted_at(cy + dy)),
+                                     seed);
             return base + lit * side + 0.05 * (speck - 0.5);
         });
     }
@@ -115,8 +143,10 @@ void stamp_segment(Layer& layer, double xa, double ya, double ra, double xb, dou
 // ---- the surface -------------------------------------------------------
 
 void paint_water(std::vector<double>& light) {
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
+    for (int py = 0; py < grid.height; ++py) {
+        double y = scene_at(py);
+        for (int px = 0; px < grid.width; ++px) {
+            double x = scene_at(px);
             double tone = water_tone(x, y);
             // The underside of the surface: rippled, wide bands of light
             // seen at a grazing angle.
@@ -132,7 +162,7 @@ void paint_water(std::vector<double>& light) {
             double gy = y / 260.0;
             tone += 0.08 * std::exp(-(gx * gx + gy * gy));
             tone += 0.30 * shaft_light(x, y);
-            light[y * W + x] = tone;
+            light[size_t(py) * size_t(grid.width) + size_t(px)] = tone;
         }
     }
 }
@@ -156,12 +186,14 @@ double rock_skyline(const RockRange& range, double x) {
 
 void paint_rocks(std::vector<double>& light, const RockRange& range) {
     Layer layer = make_layer();
-    for (int x = 0; x < W; ++x) {
+    for (int px = 0; px < grid.width; ++px) {
+        double x = scene_at(px);
         double sky = rock_skyline(range, x);
         double slope = rock_skyline(range, x + 2.0) - rock_skyline(range, x - 2.0);
-        for (int y = std::max(0, static_cast<int>(sky) - 1); y < H; ++y) {
+        for (int py = std::max(0, static_cast<int>(painted_at(sky)) - 1); py < grid.height; ++py) {
+            double y = scene_at(py);
             double inside = y - sky;
-            double c = clamp01(inside + 0.5);
+            double c = clamp01(inside * grid.k + 0.5);
             if (c <= 0.0) continue;
             // Dark against the lit water behind, so the ranges stand as
             // silhouettes; the haze lifts the far ones towards the water.
@@ -176,7 +208,7 @@ void paint_rocks(std::vector<double>& light, const RockRange& range) {
             tone += 0.20 * std::exp(-inside / 6.0) + 0.06 * std::exp(-inside / 50.0);
             tone += 0.03 * std::clamp(slope * 0.15, -1.0, 1.0);
             tone += 0.09 * caustic_net(x / 23.0, y / 15.0, range.seed + 7, 0.1) * std::exp(-inside / 40.0);
-            int i = y * W + x;
+            size_t i = size_t(py) * size_t(grid.width) + size_t(px);
             layer.cover[i] = c;
             layer.tone[i] = tone;
         }
@@ -194,10 +226,12 @@ double floor_line(double x) {
 
 void paint_floor(std::vector<double>& light) {
     Layer layer = make_layer();
-    for (int x = 0; x < W; ++x) {
+    for (int px = 0; px < grid.width; ++px) {
+        double x = scene_at(px);
         double top = floor_line(x);
-        for (int y = std::max(0, static_cast<int>(top) - 1); y < H; ++y) {
-            double c = clamp01(y - top + 0.5);
+        for (int py = std::max(0, static_cast<int>(painted_at(top)) - 1); py < grid.height; ++py) {
+            double y = scene_at(py);
+            double c = clamp01((y - top) * grid.k + 0.5);
             if (c <= 0.0) continue;
             // Ground coordinates seen in perspective from above the floor.
             double fy = y - floor_horizon;
@@ -210,12 +244,13 @@ void paint_floor(std::vector<double>& light) {
             // Dark sand; the caustics are what light reaches the floor.
             double tone = 0.09 + 0.03 * ripple + 0.24 * net;
             tone += (fractal_noise(gx / 9.0, gz / 4.0, 85, 3, 0.5) - 0.5) * 0.07;
-            tone += (hash_unit(x, y, 87) - 0.5) * 0.04;
+            // Grains of sand, one to a painted pixel.
+            tone += (hash_unit(px, py, 87) - 0.5) * 0.04;
             // Pebbles: small dark spots scattered on the sand.
             CellDistances pebble = cell_noise(gx / 3.0, gz / 1.4, 89);
             if (hash_unit(static_cast<int32_t>(std::floor(gx / 3.0)), static_cast<int32_t>(std::floor(gz / 1.4)), 90) < 0.25)
                 tone -= 0.06 * (1.0 - smoothstep(0.12, 0.22, pebble.nearest));
-            int i = y * W + x;
+            size_t i = size_t(py) * size_t(grid.width) + size_t(px);
             layer.cover[i] = c;
             // Far sand fades into the water.
             double far = clamp01((H - 1.0 - y) / 70.0);
@@ -245,7 +280,7 @@ void paint_weed(Layer& layer, Random& random, double x0, double y0, double heigh
             x = root_x + lean * t * length + sway * std::sin(t * waves + phase) * t * std::sqrt(t);
             y = y0 - t * length * (1.0 - 0.12 * lean * lean);
         };
-        int steps = static_cast<int>(length * 2.0);
+        int steps = static_cast<int>(length * 2.0 * grid.k);
         for (int s = 0; s <= steps; ++s) {
             double t = static_cast<double>(s) / steps;
             double x, y, xn, yn;
@@ -327,18 +362,24 @@ void paint_sea_fan(Layer& layer, Random& random, double x, double y, double size
 
 void paint_mound(Layer& layer, double cx, double cy, double rx, double ry, uint32_t seed) {
     // Brain coral: a dome with winding grooves, lit from the upper left.
-    for (int y = std::max(0, static_cast<int>(cy - ry - 2)); y <= std::min(H - 1, static_cast<int>(cy + 2)); ++y) {
-        for (int x = std::max(0, static_cast<int>(cx - rx - 2)); x <= std::min(W - 1, static_cast<int>(cx + rx + 2)); ++x) {
+    int y0 = std::max(0, static_cast<int>(painted_at(cy - ry - 2)));
+    int y1 = std::min(grid.height - 1, static_cast<int>(painted_at(cy + 2)));
+    int x0 = std::max(0, static_cast<int>(painted_at(cx - rx - 2)));
+    int x1 = std::min(grid.width - 1, static_cast<int>(painted_at(cx + rx + 2)));
+    for (int py = y0; py <= y1; ++py) {
+        double y = scene_at(py);
+        for (int px = x0; px <= x1; ++px) {
+            double x = scene_at(px);
             double nx = (x - cx) / rx;
             double ny = (y - cy) / ry;
             double d = std::sqrt(nx * nx + ny * ny);
-            double c = clamp01((1.0 - d) * std::min(rx, ry) + 0.5);
+            double c = clamp01((1.0 - d) * std::min(rx, ry) * grid.k + 0.5);
             if (y > cy) c = 0.0;
             if (c <= 0.0) continue;
             double groove = std::sin(9.0 * (nx + 0.6 * fractal_noise(nx * 2.5, ny * 2.5, seed, 3, 0.5)) +
                                      7.0 * ny * ny);
             double tone = 0.10 + 0.04 * groove + 0.14 * clamp01(-nx * 0.6 - ny * 0.8) - 0.06 * clamp01(d - 0.75);
-            int i = y * W + x;
+            size_t i = size_t(py) * size_t(grid.width) + size_t(px);
             if (c >= layer.cover[i]) layer.tone[i] = tone;
             layer.cover[i] = std::max(layer.cover[i], c);
         }
@@ -346,21 +387,21 @@ void paint_mound(Layer& layer, double cx, double cy, double rx, double ry, uint3
 }
 
 void add_bubble(std::vector<double>& light, double cx, double cy, double r) {
-    int x0 = std::max(0, static_cast<int>(cx - r - 3));
-    int x1 = std::min(W - 1, static_cast<int>(cx + r + 3));
-    int y0 = std::max(0, static_cast<int>(cy - r - 3));
-    int y1 = std::min(H - 1, static_cast<int>(cy + r + 3));
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            double dx = x - cx;
-            double dy = y - cy;
+    int x0 = std::max(0, static_cast<int>(painted_at(cx - r - 3)));
+    int x1 = std::min(grid.width - 1, static_cast<int>(painted_at(cx + r + 3)));
+    int y0 = std::max(0, static_cast<int>(painted_at(cy - r - 3)));
+    int y1 = std::min(grid.height - 1, static_cast<int>(painted_at(cy + r + 3)));
+    for (int py = y0; py <= y1; ++py) {
+        for (int px = x0; px <= x1; ++px) {
+            double dx = scene_at(px) - cx;
+            double dy = scene_at(py) - cy;
             double d = std::sqrt(dx * dx + dy * dy);
             double rim = std::exp(-((d - r) * (d - r)) / 0.7);
             double fill = d < r ? 0.05 : 0.0;
             double hx = dx + 0.4 * r;
             double hy = dy + 0.4 * r;
             double spot = std::exp(-(hx * hx + hy * hy) / (0.12 * r * r + 0.3));
-            light[y * W + x] += 0.26 * rim + fill + 0.38 * spot;
+            light[size_t(py) * size_t(grid.width) + size_t(px)] += 0.26 * rim + fill + 0.38 * spot;
         }
     }
 }
@@ -465,11 +506,15 @@ void paint_foreground(std::vector<double>& light) {
         double y = random_range(random, 0.0, H);
         double amp = random_range(random, 0.03, 0.12) * (1.3 - 0.9 * y / H);
         double s2 = random_range(random, 0.25, 1.1);
-        for (int py = std::max(0, static_cast<int>(y) - 2); py <= std::min(H - 1, static_cast<int>(y) + 2); ++py) {
-            for (int px = std::max(0, static_cast<int>(x) - 2); px <= std::min(W - 1, static_cast<int>(x) + 2); ++px) {
-                double dx = px - x;
-                double dy = py - y;
-                light[py * W + px] += amp * std::exp(-(dx * dx + dy * dy) / s2);
+        // The 5x5 1x pixels around the speck, in painted pixels.
+        int reach = 2 * grid.detail;
+        int sy = static_cast<int>(painted_at(y));
+        int sx = static_cast<int>(painted_at(x));
+        for (int py = std::max(0, sy - reach); py <= std::min(grid.height - 1, sy + reach); ++py) {
+            for (int px = std::max(0, sx - reach); px <= std::min(grid.width - 1, sx + reach); ++px) {
+                double dx = scene_at(px) - x;
+                double dy = scene_at(py) - y;
+                light[size_t(py) * size_t(grid.width) + size_t(px)] += amp * std::exp(-(dx * dx + dy * dy) / s2);
             }
         }
     }
@@ -477,8 +522,9 @@ void paint_foreground(std::vector<double>& light) {
 
 }  // namespace
 
-std::vector<double> paint_underwater_light() {
-    std::vector<double> light(W * H, 0.0);
+std::vector<double> paint_underwater_light(int detail) {
+    grid = Grid{detail, static_cast<double>(detail), (detail - 1) * 0.5, W * detail, H * detail};
+    std::vector<double> light(size_t(grid.width) * size_t(grid.height), 0.0);
     paint_water(light);
     // Ranges of rock, the farthest palest in the haze.
     paint_rocks(light, {390.0, 250.0, 1.0 / 230.0, 3, 0.78, 0.38});
@@ -488,9 +534,10 @@ std::vector<double> paint_underwater_light() {
     paint_floor(light);
     paint_foreground(light);
     // Fine grain everywhere: through the ripple it reads as moving water.
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            light[y * W + x] += (fractal_noise(x / 3.0, y / 3.0, 97, 2, 0.5) - 0.5) * 0.04;
+    for (int py = 0; py < grid.height; ++py)
+        for (int px = 0; px < grid.width; ++px)
+            light[size_t(py) * size_t(grid.width) + size_t(px)] +=
+                (fractal_noise(scene_at(px) / 3.0, scene_at(py) / 3.0, 97, 2, 0.5) - 0.5) * 0.04;
     // Keep clear of pure black and white, where the fish would vanish: the
     // darkest tone lands on entry 19 of the ramp.
     for (double& v : light) v = 0.15 + 0.82 * clamp01(v);
@@ -526,6 +573,6 @@ std::vector<uint8_t> dither_to_cyan_ramp(const std::vector<double>& light, int w
     return pixels;
 }
 
-std::vector<uint8_t> paint_background() {
-    return dither_to_cyan_ramp(paint_underwater_light(), W, H);
+std::vector<uint8_t> paint_background(int detail) {
+    return dither_to_cyan_ramp(paint_underwater_light(detail), W * detail, H * detail);
 }

@@ -15,6 +15,8 @@ inline constexpr int glyphs_per_row = 20;
 inline constexpr int glyph_count = 100;
 
 // Renders codes 33..126 from the TrueType/OpenType file at `font_path`
-// through FreeType into `sheet` (resized to 320x120).  On failure returns
-// false and sets `error`.
-bool render_font_sheet(const std::string& font_path, std::vector<uint8_t>& sheet, std::string& error);
+// through FreeType into `sheet` (resized to 320x120), or at `detail` (1..8)
+// times every size: the face rendered K times larger into cells of 16K x 24K
+// with the same levels and placement.  On failure returns false and sets
+// `error`.
+bool render_font_sheet(const std::string& font_path, std::vector<uint8_t>& sheet, std::string& error, int detail = 1);
