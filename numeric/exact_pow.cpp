@@ -29,26 +29,16 @@
 
 #include <cmath>  // fabs: exact
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
+#include "numeric/double_bits.h"
 #include "numeric/exact_math.h"
 
 namespace {
 
-constexpr double quiet_nan = std::numeric_limits<double>::quiet_NaN();
-
-// memcpy, not std::bit_cast: the browser build's C++ library lacks it.
-uint64_t bits_of(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-double from_bits(uint64_t b) {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
+using numeric_bits::bits_of;
+using numeric_bits::from_bits;
+using numeric_bits::quiet_nan;
 // Sign and exponent bits.
 uint32_t top12(double x) { return static_cast<uint32_t>(bits_of(x) >> 52); }
 

@@ -44,24 +44,16 @@
 
 #include <cmath>  // floor, ldexp, fabs: exact by IEEE, so any library gives the same
 #include <cstdint>
-#include <cstring>
 #include <limits>
+
+#include "numeric/double_bits.h"
 
 namespace {
 
-constexpr double quiet_nan = std::numeric_limits<double>::quiet_NaN();
+using numeric_bits::bits_of;
+using numeric_bits::from_bits;
+using numeric_bits::quiet_nan;
 
-// memcpy, not std::bit_cast: the browser build's C++ library lacks it.
-uint64_t bits_of(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-double from_bits(uint64_t b) {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
 uint32_t high_word(double x) { return static_cast<uint32_t>(bits_of(x) >> 32); }
 uint32_t low_word(double x) { return static_cast<uint32_t>(bits_of(x)); }
 
