@@ -25,17 +25,6 @@ std::string find_ffmpeg(std::string& missing) {
     return found;
 }
 
-bool make_frame_pipe(int& read_end, int& write_end, std::string& error) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        error = std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
-        return false;
-    }
-    read_end = ends[0];
-    write_end = ends[1];
-    return true;
-}
-
 bool start_program(const std::vector<std::string>& arguments, int stdin_fd, ChildProgram& program,
                    std::string& error) {
     std::vector<char*> argv;
@@ -105,18 +94,9 @@ void ignore_broken_pipes() { signal(SIGPIPE, SIG_IGN); }
 
 namespace {
 
-std::wstring wide(const std::string& text) {
-    const std::u16string units = utf16_from_utf8(text);
-    return std::wstring(units.begin(), units.end());
-}
-
-std::string narrow(const wchar_t* text) {
-    return utf8_from_utf16(std::u16string(text, text + std::wcslen(text)));
-}
-
 std::string environment_value(const wchar_t* name) {
     const wchar_t* value = _wgetenv(name);
-    return value != nullptr ? narrow(value) : std::string();
+    return value != nullptr ? utf8_from_wide(value) : std::string();
 }
 
 // The folder this program's own file is in, "" if unknown.
@@ -128,7 +108,7 @@ std::string own_folder() {
         if (length < name.size()) break;
         name.resize(2 * name.size());
     }
-    const std::string path = narrow(name.data());
+    const std::string path = utf8_from_wide(name.data());
     const size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? "" : path.substr(0, slash);
 }
@@ -139,7 +119,7 @@ std::string windows_error_text(DWORD code) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
         0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = length > 0 ? narrow(text) : "error " + std::to_string(code);
+    std::string message = length > 0 ? utf8_from_wide(text) : "error " + std::to_string(code);
     if (text != nullptr) LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
                                 message.back() == '.'))
@@ -173,7 +153,7 @@ std::string find_ffmpeg(std::string& missing) {
     std::string found =
         find_windows_program("ffmpeg", folders, environment_value(L"PATH"), environment_value(L"PATHEXT"),
                              [](const std::string& name) {
-                                 const DWORD attributes = GetFileAttributesW(wide(name).c_str());
+                                 const DWORD attributes = GetFileAttributesW(wide_from_utf8(name).c_str());
                                  return attributes != INVALID_FILE_ATTRIBUTES &&
                                         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
                              });
@@ -181,18 +161,6 @@ std::string find_ffmpeg(std::string& missing) {
         missing = "--video needs ffmpeg.exe, which is neither beside taluvern-capture.exe nor on the PATH; put it "
                   "there, or write --png or --raw frames and --wav sound instead";
     return found;
-}
-
-bool make_frame_pipe(int& read_end, int& write_end, std::string& error) {
-    int ends[2];
-    // 1 MiB: a few frames in flight, as a Linux pipe holds.
-    if (_pipe(ends, 1 << 20, _O_BINARY | _O_NOINHERIT) != 0) {
-        error = std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
-        return false;
-    }
-    read_end = ends[0];
-    write_end = ends[1];
-    return true;
 }
 
 bool start_program(const std::vector<std::string>& arguments, int stdin_fd, ChildProgram& program,
@@ -215,9 +183,9 @@ bool start_program(const std::vector<std::string>& arguments, int stdin_fd, Chil
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION process{};
-    std::wstring command_line = wide(windows_command_line(arguments));
+    std::wstring command_line = wide_from_utf8(windows_command_line(arguments));
     // A new process group: the console's Ctrl+C reaches only the capture.
-    const BOOL started = CreateProcessW(wide(arguments[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+    const BOOL started = CreateProcessW(wide_from_utf8(arguments[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
                                         CREATE_NEW_PROCESS_GROUP, nullptr, nullptr,
                                         &startup, &process);
     const DWORD failure = GetLastError();
@@ -256,3 +224,20 @@ bool wait_for_program(ChildProgram& program, const char* what, std::string& erro
 void ignore_broken_pipes() {}
 
 #endif
+
+bool make_frame_pipe(int& read_end, int& write_end, std::string& error) {
+    int ends[2];
+#ifndef _WIN32
+    const int made = pipe2(ends, O_CLOEXEC);
+#else
+    // 1 MiB: a few frames in flight, as a Linux pipe holds.
+    const int made = _pipe(ends, 1 << 20, _O_BINARY | _O_NOINHERIT);
+#endif
+    if (made != 0) {
+        error = std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
+        return false;
+    }
+    read_end = ends[0];
+    write_end = ends[1];
+    return true;
+}

@@ -110,7 +110,7 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     }
     std::vector<std::string> result;
     for (int i = 0; i < count; ++i)
-        result.push_back(utf8_from_utf16(std::u16string(arguments[i], arguments[i] + std::wcslen(arguments[i]))));
+        result.push_back(utf8_from_wide(arguments[i]));
     LocalFree(arguments);
     return result;
 }

@@ -19,7 +19,7 @@ bool choose_music_file(const char* path, std::string& error) {
     bool regular = false;
     if (fd >= 0) {
         uint64_t size = 0;
-        if (!file_status(fd, regular, size)) regular = false;
+        file_status(fd, regular, size);  // leaves `regular` false when it fails
         ::close(fd);
     }
     if (!regular) {

@@ -68,11 +68,6 @@ FILE* open_stream(const char* path, const char* mode) { return std::fopen(path, 
 
 namespace {
 
-std::wstring wide(const char* text) {
-    const std::u16string units = utf16_from_utf8(text);
-    return std::wstring(units.begin(), units.end());
-}
-
 // The errno that stands nearest to a Windows error code.
 int errno_from_windows(DWORD code) {
     switch (code) {
@@ -106,7 +101,7 @@ int errno_from_windows(DWORD code) {
 
 int open_data_file(const char* path) {
     if (is_windows_device_name(path)) return not_a_regular_file;
-    const std::wstring name = wide(path);
+    const std::wstring name = wide_from_utf8(path);
     // msvcrt cannot open a folder ("Permission denied"); say what it is.
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
@@ -115,7 +110,7 @@ int open_data_file(const char* path) {
 }
 
 int create_new_file(const char* path) {
-    return ::_wopen(wide(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    return ::_wopen(wide_from_utf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
 bool file_status(int fd, bool& regular, uint64_t& size) {
@@ -131,14 +126,14 @@ int sync_file(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
 int replace_file(const char* from, const char* to) {
     // msvcrt's rename refuses an existing target.  WRITE_THROUGH: the call
     // returns once the new name is on the disk.
-    const std::wstring target = wide(to);
+    const std::wstring target = wide_from_utf8(to);
     // Windows keeps a read-only file from being replaced; Wine replaces it
     // all the same, so the rule is checked here for both.
     const DWORD before = GetFileAttributesW(target.c_str());
     if (before != INVALID_FILE_ATTRIBUTES && (before & FILE_ATTRIBUTE_READONLY) != 0 &&
         (before & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return EACCES;
-    if (MoveFileExW(wide(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(wide_from_utf8(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
     const DWORD code = GetLastError();
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -146,8 +141,8 @@ int replace_file(const char* from, const char* to) {
     return errno_from_windows(code);
 }
 
-bool remove_file(const char* path) { return ::_wunlink(wide(path).c_str()) == 0; }
+bool remove_file(const char* path) { return ::_wunlink(wide_from_utf8(path).c_str()) == 0; }
 
-FILE* open_stream(const char* path, const char* mode) { return ::_wfopen(wide(path).c_str(), wide(mode).c_str()); }
+FILE* open_stream(const char* path, const char* mode) { return ::_wfopen(wide_from_utf8(path).c_str(), wide_from_utf8(mode).c_str()); }
 
 #endif

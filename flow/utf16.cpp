@@ -1,6 +1,7 @@
 #include "flow/utf16.h"
 
 #include <cstdint>
+#include <cwchar>
 
 namespace {
 
@@ -103,3 +104,14 @@ std::string utf8_from_utf16(std::u16string_view text) {
     }
     return out;
 }
+
+#ifdef _WIN32
+std::wstring wide_from_utf8(std::string_view text) {
+    const std::u16string units = utf16_from_utf8(text);
+    return std::wstring(units.begin(), units.end());
+}
+
+std::string utf8_from_wide(const wchar_t* text) {
+    return utf8_from_utf16(std::u16string(text, text + std::wcslen(text)));
+}
+#endif

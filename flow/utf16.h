@@ -10,3 +10,9 @@
 
 std::u16string utf16_from_utf8(std::string_view text);
 std::string utf8_from_utf16(std::u16string_view text);
+
+#ifdef _WIN32
+// The same, for the wchar_t strings of Windows' own calls (UTF-16 there).
+std::wstring wide_from_utf8(std::string_view text);
+std::string utf8_from_wide(const wchar_t* text);
+#endif

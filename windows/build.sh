@@ -35,7 +35,7 @@ mkdir -p "$stage/licences"
 export SOURCE_DATE_EPOCH="$(git -C "$top" log -1 --format=%ct 2>/dev/null || echo 315532800)"
 
 # The programs, stripped; each may import only DLLs that come with Windows.
-system_dlls='^(kernel32|user32|gdi32|winmm|imm32|ole32|oleaut32|shell32|setupapi|version|advapi32|msvcrt|cfgmgr32|dinput8|dxguid|hid|ws2_32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$'
+source "$top/windows/system-dlls.sh"
 for program in sdl/taluvern capture/taluvern-capture; do
     exe="$stage/$(basename "$program").exe"
     $triple-strip -o "$exe" "$build/cmake/$program.exe"

@@ -4,6 +4,7 @@
 # are 64-bit console programs that need no DLL beyond those of Windows; each
 # licence text is the one of what it names.
 set -uo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../windows" && pwd)/system-dlls.sh"
 zip_file="$(realpath "$1")"
 readme="$(realpath "$2")"
 work="$(mktemp -d)"
@@ -22,7 +23,6 @@ held="$(cd "$work" && find . -type f -printf '%P\n' | LC_ALL=C sort)"
 cd "$work/$name" || exit 1
 
 # Only Windows' own DLLs; no MinGW, GCC, SDL or other library DLL.
-system_dlls='^(kernel32|user32|gdi32|winmm|imm32|ole32|oleaut32|shell32|setupapi|version|advapi32|msvcrt|cfgmgr32|dinput8|hid|ws2_32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$'
 for exe in taluvern.exe taluvern-capture.exe; do
     header="$(x86_64-w64-mingw32-objdump -p "$exe")" || fail "$exe is no PE file"
     grep -q 'file format pei-x86-64' <<<"$header" || fail "$exe is not a 64-bit x86 program"
