@@ -73,13 +73,14 @@ void enlarge_smoothly(const uint8_t* in, int in_width, int in_height, int from, 
 bool make_background(int detail, const std::vector<uint8_t>& background_1x, std::vector<uint8_t>& background) {
     const int painted = painted_background_detail(detail);
     if (!art_source.background_pak) return false;
-    if (painted == detail)
-        return unpack_art(art_source.background_pak(painted), detail_background_width(painted),
-                          detail_background_height(painted), background_1x, background);
     std::vector<uint8_t> painting;
     if (!unpack_art(art_source.background_pak(painted), detail_background_width(painted),
                     detail_background_height(painted), background_1x, painting))
         return false;
+    if (painted == detail) {
+        background.swap(painting);
+        return true;
+    }
     const int width = detail_background_width(detail);
     const int height = detail_background_height(detail);
     background.assign(detail_background_image_size(detail), 0);

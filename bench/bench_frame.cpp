@@ -76,6 +76,15 @@ double cpu_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// A frame's traffic at memcpy speed: the present reads the draw buffer and
+// writes the screen, then reads the window and writes the draw buffer; three
+// copies of a screen stand for it.
+void copy_frame_traffic(const std::vector<uint8_t>& from, std::vector<uint8_t>& to, size_t screen_bytes) {
+    for (int i = 0; i < 3; ++i) std::memcpy(to.data() + i * screen_bytes, from.data() + i * screen_bytes, screen_bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+}
+
 // CPU seconds per round of a frame's traffic at memcpy speed (see BM_MemoryFloor).
 double floor_seconds(size_t screen_bytes) {
     std::vector<uint8_t> from(3 * screen_bytes, 1);
@@ -84,12 +93,7 @@ double floor_seconds(size_t screen_bytes) {
     double best = 1e9;
     for (int attempt = 0; attempt < 5; ++attempt) {
         const double start = cpu_seconds();
-        for (int r = 0; r < rounds; ++r) {
-            for (int i = 0; i < 3; ++i)
-                std::memcpy(to.data() + i * screen_bytes, from.data() + i * screen_bytes, screen_bytes);
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-        }
+        for (int r = 0; r < rounds; ++r) copy_frame_traffic(from, to, screen_bytes);
         best = std::min(best, (cpu_seconds() - start) / rounds);
     }
     return best;
@@ -137,17 +141,11 @@ void BM_PresentFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);
 
-// A frame's traffic at memcpy speed: the present reads the draw buffer and
-// writes the screen, then reads the window and writes the draw buffer; three
-// copies of 64000 bytes stand for it.
+// A frame's traffic at the original 320x200 (see copy_frame_traffic).
 void BM_MemoryFloor(benchmark::State& state) {
     std::vector<uint8_t> from(3 * screen_size, 1);
     std::vector<uint8_t> to(3 * screen_size);
-    for (auto _ : state) {
-        for (int i = 0; i < 3; ++i) std::memcpy(to.data() + i * screen_size, from.data() + i * screen_size, screen_size);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state) copy_frame_traffic(from, to, screen_size);
 }
 BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
 

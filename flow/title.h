@@ -15,7 +15,7 @@ extern const char* const title_lines[title_line_count + 1];
 
 // Per-frame values of the title at phase P (1055 down to 1).
 int title_level(int phase);      // glyph_blend_table row: 1, rising to 384, falling to 1
-int title_row(int phase);        // top row of the line: 175 down to 0
+int title_row(int phase, int detail = 1);  // top row of the line: 175 K down to 0
 int title_phase(int32_t ticks);  // phase after `ticks` ticks since the start
 
 // The font sheet's glyph pixels (320K x 120K at the raster's detail K, in
@@ -25,8 +25,8 @@ void recolour_font_sheet(uint8_t* sheet);
 
 // Blends `line` (title_line_length characters) at phase P into a frame of
 // the raster's screen size, from the recoloured sheet through
-// glyph_blend_table; at detail K the line's top row is P * K / 6 (title_row
-// at K = 1) and its glyphs are 16K x 24K.
+// glyph_blend_table; at detail K the line's top row is title_row(P, K) and
+// its glyphs are 16K x 24K.
 void draw_title_line(uint8_t* frame, const uint8_t* sheet, const char* line, int phase);
 
 // Runs the title; returns after its last line or at once when a key is

@@ -22,7 +22,7 @@ const char* const title_lines[title_line_count + 1] = {
 
 int title_level(int phase) { return std::min(528 - std::abs(phase - 528), 384); }
 
-int title_row(int phase) { return phase / 6; }
+int title_row(int phase, int detail) { return phase * detail / 6; }
 
 int title_phase(int32_t ticks) {
     return title_phase_start - static_cast<int>((2 * static_cast<int64_t>(ticks)) % title_phase_start);
@@ -39,7 +39,7 @@ void draw_title_line(uint8_t* frame, const uint8_t* sheet, const char* line, int
     const int k = raster_detail;
     const uint8_t* blend_row = glyph_blend_table + title_level(phase) * 256;
     // The line rises a finer pixel at a time: row phase / 6 in original pixels.
-    const size_t row = static_cast<size_t>(phase) * static_cast<size_t>(k) / 6;
+    const auto row = static_cast<size_t>(title_row(phase, k));
     uint8_t* row_start = frame + row * static_cast<size_t>(screen_width);
     for (int i = 0; i < title_line_length; ++i)
         blit_glyph(sheet + glyph_offset(static_cast<unsigned char>(line[i]), k), row_start + glyph_width * k * i,
