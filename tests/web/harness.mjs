@@ -218,3 +218,19 @@ export async function nativeCapture(args) {
   const frameNames = (await readdir(path.join(dir, 'raw'))).filter((name) => /^screen_\d+\.raw$/.test(name)).sort();
   return { dir, stderr, frameNames };
 }
+
+// A 6-bit DAC value as 8 bits: 63 -> 255.
+export const widenDac = (v) => ((v & 63) << 2) | ((v & 63) >> 4);
+
+// The native frame through the native palette, as the page's canvas must hold it.
+export function expectedPicture(frame, palette) {
+  const rgba = Buffer.alloc(frame.length * 4);
+  for (let i = 0; i < frame.length; ++i) {
+    const entry = 3 * frame[i];
+    rgba[4 * i] = widenDac(palette[entry]);
+    rgba[4 * i + 1] = widenDac(palette[entry + 1]);
+    rgba[4 * i + 2] = widenDac(palette[entry + 2]);
+    rgba[4 * i + 3] = 255;
+  }
+  return rgba;
+}

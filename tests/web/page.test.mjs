@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
   startServer, launchBrowser, openPage, waitForState, nativeCapture, run, downloadFolder, cannot, cannotShow,
+  expectedPicture,
 } from './harness.mjs';
 
 const expectedScreenshotProgram = process.env.TALUVERN_EXPECTED_SCREENSHOT;
@@ -99,20 +100,6 @@ async function finishedRun(opened, runIndex = 0) {
 function decodeSamples(base64) {
   const bytes = Buffer.from(base64, 'base64');
   return new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
-}
-
-// The native frame through the native palette, as the page's canvas must hold it.
-function expectedPicture(frame, palette) {
-  const rgba = Buffer.alloc(frame.length * 4);
-  const widen = (v) => (v << 2) | (v >> 4);  // 6-bit DAC value to 8 bits: 63 -> 255
-  for (let i = 0; i < frame.length; ++i) {
-    const entry = 3 * frame[i];
-    rgba[4 * i] = widen(palette[entry]);
-    rgba[4 * i + 1] = widen(palette[entry + 1]);
-    rgba[4 * i + 2] = widen(palette[entry + 2]);
-    rgba[4 * i + 3] = 255;
-  }
-  return rgba;
 }
 
 function firstDifference(a, b) {

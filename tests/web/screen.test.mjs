@@ -16,6 +16,7 @@ import { inflateSync } from 'node:zlib';
 import path from 'node:path';
 import {
   startServer, launchBrowser, openPage, waitForState, nativeCapture, cannot, cannotShow, touchScreenBrowser,
+  expectedPicture, widenDac,
 } from './harness.mjs';
 
 let server;
@@ -242,13 +243,12 @@ function decodePng(bytes) {
 // to the area's size by bilinear filtering (pixel centres at half pixels,
 // edges clamped).
 function expectedOnScreen(frame, palette, layout) {
-  const widen = (v) => ((v & 63) << 2) | ((v & 63) >> 4);
   const big = { width: layout.enlargedWidth, height: layout.enlargedHeight };
   const factorX = big.width / 320;
   const factorY = big.height / 200;
   const colour = (bx, by, channel) => {
     const index = frame[Math.floor(by / factorY) * 320 + Math.floor(bx / factorX)];
-    return widen(palette[3 * index + channel]);
+    return widenDac(palette[3 * index + channel]);
   };
   const out = new Float32Array(layout.width * layout.height * 3);
   const scaleX = big.width / layout.width;
@@ -421,12 +421,7 @@ test('the WebGL and the 2D renderer give the same 320x200 picture: the native fr
     await waitForState(page, ['over'], 30000);
   }
   const { frame, palette } = await heldNativeFrame();
-  const widen = (v) => ((v & 63) << 2) | ((v & 63) >> 4);
-  const expected = Buffer.alloc(320 * 200 * 4);
-  for (let i = 0; i < 320 * 200; ++i) {
-    for (let c = 0; c < 3; ++c) expected[4 * i + c] = widen(palette[3 * frame[i] + c]);
-    expected[4 * i + 3] = 255;
-  }
+  const expected = expectedPicture(frame, palette);
   assert.ok(pictures['2d'], 'no 2D renderer run');
   assert.ok(pictures['2d'].equals(expected), 'the 2D renderer\'s picture differs from the native frame');
   if (cannot.webgl) {

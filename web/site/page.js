@@ -96,7 +96,6 @@
     layout: null,
   };
   window.taluvern = record;
-  // The 320x200 picture as last shown, RGBA.
 
   function reportError(text) {
     record.errors.push(text);
@@ -134,6 +133,7 @@
   // The 2D canvas serves browsers without WebGL (or with webgl=0), and takes
   // over at once, without a blank frame, when WebGL is lost mid-run.
   const frame = { indices: new Uint8Array(width * height), colours: new Uint32Array(256), changed: true };
+  frame.colourBytes = new Uint8Array(frame.colours.buffer);  // the same palette as bytes, for WebGL
   frame.colours.fill(0xFF000000);
 
   function make2dRenderer(canvas) {
@@ -309,7 +309,7 @@ void main() {
       gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.LUMINANCE, gl.UNSIGNED_BYTE, frame.indices);
       gl.activeTexture(gl.TEXTURE1);
       gl.bindTexture(gl.TEXTURE_2D, paletteTexture);
-      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(frame.colours.buffer));
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGBA, gl.UNSIGNED_BYTE, frame.colourBytes);
       gl.bindFramebuffer(gl.FRAMEBUFFER, pictureFramebuffer);
       gl.viewport(0, 0, width, height);
       gl.useProgram(lookUp);
@@ -346,16 +346,21 @@ void main() {
     };
   }
 
-  let renderer = (options.webgl && makeGlRenderer(element.screen)) || null;
-  if (!renderer) {
-    // A canvas that refused WebGL may still give a 2D context; a fresh one surely does.
-    const fresh = element.screen.cloneNode(false);
-    element.screen.replaceWith(fresh);
+  // A canvas that refused or lost WebGL may still give a 2D context; a fresh
+  // one (of the same backing size) surely does.
+  function switchTo2d(canvas) {
+    const fresh = canvas.cloneNode(false);
+    fresh.width = canvas.width;
+    fresh.height = canvas.height;
+    renderer = make2dRenderer(fresh);
+    canvas.replaceWith(fresh);
     element.screen = fresh;
-    renderer = make2dRenderer(element.screen);
+    record.renderer = renderer.kind;
   }
-  record.renderer = renderer.kind;
-  record.rendererHistory = [renderer.kind];
+
+  let renderer = (options.webgl && makeGlRenderer(element.screen)) || null;
+  if (renderer) record.renderer = renderer.kind;
+  else switchTo2d(element.screen);
 
   // WebGL lost mid-run: a fresh canvas with the 2D renderer in its place,
   // drawn before the browser paints again.
@@ -363,16 +368,9 @@ void main() {
     canvas.addEventListener('webglcontextlost', function (event) {
       event.preventDefault();
       if (element.screen !== canvas) return;
-      const fresh = canvas.cloneNode(false);
-      fresh.width = canvas.width;
-      fresh.height = canvas.height;
-      renderer = make2dRenderer(fresh);
-      canvas.replaceWith(fresh);
-      element.screen = fresh;
-      record.renderer = renderer.kind;
-      record.rendererHistory.push(renderer.kind);
+      switchTo2d(canvas);
       if (record.layout) {
-        [fresh.width, fresh.height] = renderer.backing(record.layout);
+        [element.screen.width, element.screen.height] = renderer.backing(record.layout);
         renderer.draw(record.layout);
       }
     });
@@ -567,7 +565,6 @@ void main() {
     const resumedAt = Module.HEAPF64[at + 5];
     if (resumedAt >= began && resumedAt <= ended) run.asyncify.rewindMs += resumedAt - began;
     if (sleepAt >= began && sleepAt <= ended) run.asyncify.unwindMs += ended - sleepAt;
-    run.asyncify.stretches += 1;
   }
   function resumeWith(wakeUp) {
     return function () {
@@ -586,7 +583,7 @@ void main() {
       firstPresentMs: null,  // after the start gesture
       presentMs: [],         // visible time of each shown present (real time)
       workMs: [],            // main-thread time of the demo between two yields, Asyncify's rewind and unwind included
-      asyncify: { rewindMs: 0, unwindMs: 0, stretches: 0 },  // real time: summed over the stretches of workMs
+      asyncify: { rewindMs: 0, unwindMs: 0 },  // real time: summed over the stretches of workMs
       drawMs: [],            // main-thread time of each enlarging and scaling of the picture
       frameDigests: [],      // deterministic with record=1: SHA-256 of each present, as promises
       palettes: [],          // deterministic: every uploaded palette
