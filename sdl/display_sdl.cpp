@@ -1,4 +1,5 @@
-// The 320x200 indexed picture in an SDL window, 4:3, scaled sharp but even.
+// The indexed picture (320K x 200K at detail K) in an SDL window, 4:3,
+// scaled sharp but even; the detail follows the window's size when asked.
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 
 #include "flow/error_line.h"
 #include "assets/palette.h"
+#include "flow/detail_change.h"
 #include "flow/platform.h"
 #include "raster/present.h"
+#include "raster/raster_context.h"
 #include "sdl/display_sdl.h"
 #include "sdl/keyboard_sdl.h"
 #include "sdl/window_picture.h"
@@ -38,6 +41,12 @@ int chosen_height = 0;
 bool chosen_fullscreen = false;
 // The display went away: the exit that follows at once must not talk to it.
 bool display_gone = false;
+int asked_detail = 1;  // --detail K, or max_window_detail for auto
+bool detail_auto = false;
+bool said_too_small = false;
+// The output size the detail was last chosen for (-1: not yet).
+int detail_output_width = -1;
+int detail_output_height = -1;
 
 void destroy_all() {
     if (picture != nullptr) SDL_DestroyTexture(picture);
@@ -56,8 +65,10 @@ void destroy_all() {
 
 bool ensure_picture(const WindowPicture& size) {
     if (picture != nullptr && picture_size.width == size.width && picture_size.height == size.height &&
-        picture_size.smooth == size.smooth)
+        picture_size.smooth == size.smooth) {
+        picture_size = size;  // the texture fits: only the source may differ
         return true;
+    }
     if (picture != nullptr) SDL_DestroyTexture(picture);
     picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width,
                                 size.height);
@@ -80,7 +91,8 @@ void show() {
     SDL_GetRendererOutputSize(renderer, &output_width, &output_height);
     const PictureLayout layout = picture_layout(output_width, output_height);
     const SDL_Rect destination{layout.x, layout.y, layout.width, layout.height};
-    if (!ensure_picture(window_picture_for(layout.width, layout.height))) fail("cannot draw into the window");
+    if (!ensure_picture(window_picture_for(layout.width, layout.height, screen_width, screen_height)))
+        fail("cannot draw into the window");
     void* pixels;
     int pitch;
     if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) == 0) {
@@ -93,7 +105,66 @@ void show() {
     SDL_RenderPresent(renderer);
 }
 
+// The detail for an output of the given size: what was asked, or less when
+// it does not fit; an explicit K that does not fit is said once.
+int detail_for_output(int output_width, int output_height) {
+    const int detail = std::min(asked_detail, window_detail_fit(output_width, output_height));
+    if (detail < asked_detail && !detail_auto && !said_too_small) {
+        error_line("the window is too small for --detail " + std::to_string(asked_detail) + "; drawing at detail " +
+                   std::to_string(detail));
+        said_too_small = true;
+    }
+    return detail;
+}
+
+// Between frames: the detail follows the window's size (resized, fullscreen).
+void follow_output_size() {
+    if (asked_detail == 1 || window == nullptr || display_gone) return;
+    int output_width, output_height;
+    if (SDL_GetRendererOutputSize(renderer, &output_width, &output_height) != 0) return;
+    if (output_width == detail_output_width && output_height == detail_output_height) return;
+    detail_output_width = output_width;
+    detail_output_height = output_height;
+    const int detail = detail_for_output(output_width, output_height);
+    // Natively the art is always there; were it not, the present detail stays.
+    if (detail != raster_detail) change_demo_detail(detail);
+}
+
 }  // namespace
+
+void display_choose_detail(int detail, bool automatic) {
+    asked_detail = std::clamp(detail, 1, max_raster_detail);
+    detail_auto = automatic;
+}
+
+int window_detail_fit(int output_width, int output_height) {
+    const PictureLayout layout = picture_layout(output_width, output_height);
+    const int fit = std::min(layout.width / 320, layout.height / 240);
+    return std::clamp(fit, 1, max_raster_detail);
+}
+
+int display_start_detail() {
+    if (asked_detail == 1) return 1;
+    int width = chosen_fullscreen ? 0 : chosen_width;
+    int height = chosen_fullscreen ? 0 : chosen_height;
+    if (width == 0 || height == 0) {
+        // The desktop's size, asked before the window opens; when that
+        // fails the window's own opening says why.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
+        SDL_Rect desktop{0, 0, 960, 720};
+        if (chosen_fullscreen) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDesktopDisplayMode(0, &mode) == 0) desktop = SDL_Rect{0, 0, mode.w, mode.h};
+            width = desktop.w;
+            height = desktop.h;
+        } else {
+            if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
+            initial_window_size(desktop.w, desktop.h, width, height);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return detail_for_output(width, height);
+}
 
 void initial_window_size(int desktop_width, int desktop_height, int& width, int& height) {
     const int multiple = std::max(1, std::min({3, desktop_width / 320, desktop_height / 240}));
@@ -189,6 +260,7 @@ void vga_upload_palette(const uint8_t* palette) {
 
 void display_frame_presented() {
     show();
+    follow_output_size();
     // The program's own deadline: vsync may be missing or not wait at all.
     next_frame += frame_period;
     const Clock::time_point now = Clock::now();

@@ -10,6 +10,20 @@ void display_choose(int width, int height, bool fullscreen);
 // left as it is, with no more calls that would talk to the display.
 void display_lost();
 
+// The detail factor asked for (--detail): K, or with `automatic` the
+// finest that fits (K is then max_window_detail).  Until called: 1.
+void display_choose_detail(int detail, bool automatic);
+
+// The detail to prepare the demo at, for the window vga_set_graphics_mode is
+// about to open (its size, or the desktop's when fullscreen or unchosen); 1
+// when 1 was asked for.  Says on stderr, once, when an explicit K does not
+// fit.  Once the window is open the detail follows its size between frames.
+int display_start_detail();
+
+// The largest K (1..8) whose 320K x 240K fits the 4:3 picture area of an
+// output of the given size (see picture_layout); at least 1.
+int window_detail_fit(int output_width, int output_height);
+
 // Alt+Enter: desktop fullscreen on and off.
 void display_toggle_fullscreen();
 
@@ -18,10 +32,11 @@ void display_toggle_fullscreen();
 void initial_window_size(int desktop_width, int desktop_height, int& width, int& height);
 
 // Where the 4:3 picture lies in an output of the given size: centred, as large
-// as fits (letterbox).  And the whole multiple of 320x200 that covers it,
+// as fits (letterbox).  And the whole multiple of the raster's screen
+// (320K x 200K) that covers it,
 // to which the picture is first scaled with nearest-neighbour.
 struct PictureLayout {
     int x, y, width, height;          // destination in the output
-    int scaled_width, scaled_height;  // 320 * kx, 200 * ky
+    int scaled_width, scaled_height;  // screen_width * kx, screen_height * ky
 };
 PictureLayout picture_layout(int output_width, int output_height);

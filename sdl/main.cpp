@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     display_choose(options.window_width, options.window_height, options.fullscreen);
+    display_choose_detail(options.detail, options.detail_auto);
+    // The pictures are made once, at the detail the window about to open takes.
+    demo_detail = display_start_detail();
     if (options.mute) audio_output_mute();
     if (options.no_title) keyboard_skip_title();
 

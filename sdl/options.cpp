@@ -27,16 +27,34 @@ bool parse_window_size(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// --detail: "auto" or a whole number of decimal digits from 1 to 8.
+bool parse_detail(const std::string& text, int& detail, bool& automatic) {
+    if (text == "auto") {
+        detail = max_window_detail;
+        automatic = true;
+        return true;
+    }
+    if (text.empty() || text.size() > 2) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    const int value = std::atoi(text.c_str());
+    if (value < 1 || value > max_window_detail) return false;
+    detail = value;
+    automatic = false;
+    return true;
+}
+
 }  // namespace
 
 ProgramAction parse_program_options(int argc, const char* const* argv, ProgramOptions& options, std::string& error) {
     options = ProgramOptions{};
-    enum Code { version = 256, music, no_title };
+    enum Code { version = 256, music, no_title, detail };
     static const option long_options[] = {
         {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, version},
         {"fullscreen", no_argument, nullptr, 'f'},    {"window", required_argument, nullptr, 'w'},
         {"mute", no_argument, nullptr, 'm'},          {"music", required_argument, nullptr, music},
-        {"no-title", no_argument, nullptr, no_title}, {nullptr, 0, nullptr, 0},
+        {"no-title", no_argument, nullptr, no_title}, {"detail", required_argument, nullptr, detail},
+        {nullptr, 0, nullptr, 0},
     };
     ProgramAction action = ProgramAction::run;
     error = read_command_line(argc, argv, "hfw:m", long_options, [&](int code, const char* text) -> std::string {
@@ -67,6 +85,11 @@ ProgramAction parse_program_options(int argc, const char* const* argv, ProgramOp
             case no_title:
                 options.no_title = true;
                 break;
+            case detail:
+                if (!parse_detail(value, options.detail, options.detail_auto))
+                    return "--detail needs a whole number from 1 to " + std::to_string(max_window_detail) +
+                           " or 'auto', not '" + printable(value) + "'";
+                break;
             default:
                 break;
         }
@@ -90,6 +113,11 @@ const char* program_usage() {
            "  -m, --mute         open no sound device (the song then never ends)\n"
            "      --music FILE   play this XM module instead of talu.xm\n"
            "      --no-title     skip the title and start with the fish\n"
+           "      --detail K     draw the demo at K times its detail, 1 to 8 (default 1,\n"
+           "                     the original 320x200): 320K x 200K pixels, the same\n"
+           "                     demo finer; less when the window is too small for it\n"
+           "      --detail auto  the finest detail the window shows, chosen again\n"
+           "                     when the window is resized or goes fullscreen\n"
            "  -h, --help         show this text\n"
            "      --version      show the version\n";
 }

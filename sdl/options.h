@@ -19,7 +19,13 @@ struct ProgramOptions {
     bool mute = false;       // no sound device is opened; the song never ends
     bool no_title = false;   // the title draws no frame, the fish starts at once
     std::string music_file;  // empty: talu.xm, else the built-in song
+    // The detail factor K asked for (1..8): the demo drawn at 320K x 200K,
+    // or less when the picture's area is too small for it.
+    int detail = 1;
+    bool detail_auto = false;  // --detail auto: the largest K that fits, chosen again as the window changes
 };
+
+inline constexpr int max_window_detail = 8;
 
 enum class ProgramAction {
     run,

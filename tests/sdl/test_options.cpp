@@ -82,6 +82,35 @@ TEST(ProgramOptions, ReadsWhatWasAskedFor) {
     }
 }
 
+TEST(ProgramOptions, ReadsTheDetail) {
+    struct Case {
+        std::vector<const char*> arguments;
+        int detail;
+        bool automatic;
+    };
+    const Case cases[] = {
+        {{}, 1, false},
+        {{"--detail", "1"}, 1, false},
+        {{"--detail", "4"}, 4, false},
+        {{"--detail=8"}, 8, false},
+        {{"--detail", "auto"}, 8, true},
+        {{"--detail", "auto", "--detail", "3"}, 3, false},  // the last one counts
+        {{"--detail", "2", "--detail=auto", "-f"}, 8, true},
+    };
+    for (const Case& c : cases) {
+        ProgramOptions options;
+        std::string error;
+        ASSERT_EQ(ProgramAction::run, parse(c.arguments, options, error)) << joined(c.arguments) << error;
+        EXPECT_EQ(c.detail, options.detail) << joined(c.arguments);
+        EXPECT_EQ(c.automatic, options.detail_auto) << joined(c.arguments);
+    }
+}
+
+// The message for a --detail value, shown as `shown`.
+std::string bad_detail(const std::string& shown) {
+    return "--detail needs a whole number from 1 to 8 or 'auto', not '" + shown + "'";
+}
+
 // The message for a --window value, shown as `shown`.
 std::string bad_window(const std::string& shown) {
     return "--window needs WIDTHxHEIGHT in pixels, from 320x240 to 16384x16384, not '" + shown + "'";
@@ -120,6 +149,15 @@ const std::vector<BadCase>& bad_command_lines() {
         {{"--window", "800x\n600"}, bad_window("800x\\n600")},
         {{"--window", "x"}, bad_window("x")},
         {{"--mute", "\x1b[2J"}, "unexpected argument '\\x1b[2J'"},
+        {{"--detail"}, "--detail needs a value"},
+        {{"--detail", "0"}, bad_detail("0")},
+        {{"--detail", "9"}, bad_detail("9")},
+        {{"--detail", "x"}, bad_detail("x")},
+        {{"--detail", "2.5"}, bad_detail("2.5")},
+        {{"--detail", "-2"}, bad_detail("-2")},
+        {{"--detail", ""}, bad_detail("")},
+        {{"--detail", "Auto"}, bad_detail("Auto")},
+        {{"--detail", "100"}, bad_detail("100")},
     };
     return cases;
 }

@@ -214,6 +214,20 @@ TEST(PictureLayout, FourToThreeLetterboxAndTheWholeMultipleThatCoversIt) {
     }
 }
 
+TEST(PictureLayout, DetailIsTheLargestWhose320Kx240KFitsThePictureArea) {
+    struct Case {
+        int output_width, output_height, detail;
+    };
+    const Case cases[] = {
+        {320, 240, 1},   {639, 479, 1},   {640, 480, 2},   {960, 720, 3},    {1280, 720, 3},
+        {1920, 1080, 4}, {1920, 1440, 6}, {2560, 1440, 6}, {2560, 1920, 8},  {3840, 2160, 8},
+        {800, 2000, 2},  {200, 100, 1},   {0, 0, 1},       {16384, 16384, 8}, {1279, 960, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.detail, window_detail_fit(c.output_width, c.output_height))
+            << c.output_width << "x" << c.output_height;
+}
+
 TEST(PictureLayout, InitialWindowIs960x720OrTheLargestMultipleThatFits) {
     struct Case {
         int desktop_width, desktop_height, width, height;

@@ -3,6 +3,7 @@
 // height, and the size that lets the renderer draw it in one pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -95,6 +96,65 @@ TEST(WindowPicture, EverySourceRowIsEquallyTallAtAnyHeight) {
             for (int y = 0; y < picture.size.height; y += 3)
                 for (int x = 0; x < picture.size.width; ++x)
                     ASSERT_EQ(picture.at(x, y), picture.at(x / repeat * repeat, y));
+        }
+    }
+}
+
+// At detail K the source is 320K x 200K: each output pixel is the source
+// column it repeats, its rows mixed by how much of the output row each
+// covers (rounded half up per component), as the slow sum says.
+TEST(WindowPicture, AtEveryDetailRowsMixByCoverage) {
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = 0xFF000000u | static_cast<uint32_t>((i * 37) % 256) << 16 |
+                     static_cast<uint32_t>((i * 101 + 7) % 256) << 8 | static_cast<uint32_t>((255 - i) % 256);
+    const struct {
+        int detail, destination_width, destination_height, width;
+        bool smooth;
+    } cases[] = {
+        {2, 640, 480, 640, false},    // 400 rows to 480
+        {2, 1280, 960, 640, false},   // widened by 2 by the renderer
+        {3, 960, 720, 960, false},
+        {6, 1920, 1440, 1920, false},  // fullscreen at 1920x1440
+        {4, 1440, 1080, 2560, true},   // 1.125 times: twice here, narrowed smoothly
+        {3, 800, 500, 960, true},      // fewer rows than the source: several mix
+        {8, 2560, 1920, 2560, false},
+    };
+    for (const auto& c : cases) {
+        const int source_width = 320 * c.detail;
+        const int source_height = 200 * c.detail;
+        std::vector<uint8_t> pixels(static_cast<size_t>(source_width) * source_height);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>((i * 7919 + i / source_width * 31 + i / 97) % 256);
+        // Long runs of one index too, where the rows mixed are alike.
+        for (size_t i = 0; i < pixels.size() / 3; ++i) pixels[i] = static_cast<uint8_t>(i / source_width / 5);
+        const WindowPicture size =
+            window_picture_for(c.destination_width, c.destination_height, source_width, source_height);
+        ASSERT_EQ(c.width, size.width) << "detail " << c.detail;
+        ASSERT_EQ(c.destination_height, size.height) << "detail " << c.detail;
+        ASSERT_EQ(c.smooth, size.smooth) << "detail " << c.detail;
+        std::vector<uint32_t> argb(static_cast<size_t>(size.width) * size.height);
+        make_window_picture(pixels.data(), colours, size, reinterpret_cast<uint8_t*>(argb.data()), size.width * 4);
+        const int repeat = size.width / source_width;
+        const int64_t h = size.height;
+        for (int y = 0; y < size.height; ++y) {
+            // Output row y covers [y sh, (y + 1) sh) in units where a source row is h tall.
+            const int64_t top = y * int64_t{source_height};
+            const int64_t bottom = top + source_height;
+            for (int x = 0; x < size.width; x += (y % 7 == 0 ? 1 : 13)) {
+                uint64_t sums[3] = {0, 0, 0};
+                for (int64_t r = top / h; r * h < bottom; ++r) {
+                    const int64_t weight = std::min(bottom, (r + 1) * h) - std::max(top, r * h);
+                    const uint32_t colour = colours[pixels[static_cast<size_t>(r) * source_width + x / repeat]];
+                    for (int ch = 0; ch < 3; ++ch) sums[ch] += static_cast<uint64_t>(weight) * ((colour >> (16 - 8 * ch)) & 255);
+                }
+                uint32_t expected = 0xFF000000u;
+                for (int ch = 0; ch < 3; ++ch)
+                    expected |= static_cast<uint32_t>((sums[ch] + source_height / 2) / source_height) << (16 - 8 * ch);
+                ASSERT_EQ(expected, argb[static_cast<size_t>(y) * size.width + x])
+                    << "detail " << c.detail << " " << c.destination_width << "x" << c.destination_height << " at "
+                    << x << "," << y;
+            }
         }
     }
 }
