@@ -36,6 +36,7 @@ cd "$run" || exit 1
 key="x"
 signal=""
 window_action=""  # an xdotool command done to the window instead of a key
+window_resize=""  # a new window size (width height) before the key
 options=()
 limit_file_size=""  # in KiB, with SIGXFSZ ignored: writes past it fail
 case "$case_name" in
@@ -87,6 +88,11 @@ case "$case_name" in
     client_killed) window_action="windowkill" ;;
     no_display) ;;
     window) options=(--window 800x600) ;;
+    # The demo drawn at a finer detail: the finest that fits, an explicit
+    # one too fine for the window, and the finest following a resize.
+    detail_auto) key="s"; options=(--window 640x480 --detail auto) ;;
+    detail_too_fine) key="s"; options=(--window 640x480 --detail 3) ;;
+    detail_resized) key="s"; options=(--window 640x480 --detail auto); window_resize="960 720" ;;
     fullscreen) options=(--fullscreen) ;;
     mute)
         options=(--mute)
@@ -153,6 +159,11 @@ case "$case_name" in
         sleep 2 ;;  # let some music reach the file
     *) sleep 0.3 ;;
 esac
+if [ -n "$window_resize" ]; then
+    # shellcheck disable=SC2086
+    xdotool windowsize "$window" $window_resize
+    sleep 1
+fi
 # The window's size as the X server has it, before the key ends the run.
 geometry="$(xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry:/ { print $2 }')"
 window_state="$(xprop -id "$window" _NET_WM_STATE 2>/dev/null)"
@@ -183,6 +194,23 @@ screenshot_written() {
     seen="$(identify -format '%m %w %h %[channels] %z' taluvern.tga 2>&1)"
     [ "$seen" = "TGA 320 200 srgb 8" ] || fail "identify reads taluvern.tga as: $seen"
 }
+# taluvern.tga holds a WIDTH x HEIGHT picture drawn at that size: not the
+# 320x200 picture made larger in blocks.
+detail_screenshot_written() {
+    local width="$1" height="$2" seen blocks differ
+    [ -f taluvern.tga ] || fail "no taluvern.tga"
+    [ "$(stat -c %s taluvern.tga)" -eq $((18 + 3 * width * height)) ] || fail "taluvern.tga is not ${width}x${height}"
+    seen="$(identify -format '%m %w %h %[channels] %z' taluvern.tga 2>&1)"
+    [ "$seen" = "TGA $width $height srgb 8" ] || fail "identify reads taluvern.tga as: $seen"
+    # Reduced to 320x200 and made larger again in blocks: a picture drawn
+    # at 320x200 comes back unchanged; the finer one differs in its edges
+    # and painted detail nearly everywhere.
+    blocks="$work/blocks.ppm"
+    convert taluvern.tga -sample 320x200! -sample "${width}x${height}!" "$blocks" || fail "convert failed"
+    differ="$(compare -metric AE taluvern.tga "$blocks" null: 2>&1 | awk '{ print int($1) }')"
+    [ "$differ" -gt $((width * height / 10)) ] ||
+        fail "taluvern.tga is a 320x200 picture in blocks ($differ pixels differ)"
+}
 audio_file_has_sound() {
     [ -s "$work/audio.raw" ] || fail "no audio was written"
     [ "$(tr -d '\0' <"$work/audio.raw" | head -c 1 | wc -c)" -eq 1 ] || fail "the audio is silent"
@@ -196,6 +224,28 @@ case "$case_name" in
         [ "$(program_stderr)" = "taluvern: saved the picture as $(pwd -P)/taluvern.tga" ] ||
             fail "stderr does not name the saved file"
         screenshot_written
+        ;;
+    detail_auto | detail_too_fine | detail_resized)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        saved="taluvern: saved the picture as $(pwd -P)/taluvern.tga"
+        case "$case_name" in
+            detail_auto)
+                [ "$(program_stderr)" = "$saved" ] || fail "stderr is not the saved line alone"
+                detail_screenshot_written 640 400
+                ;;
+            detail_too_fine)
+                # Said once, before the window opens, then the saved line.
+                [ "$(program_stderr)" = "taluvern: the window is too small for --detail 3; drawing at detail 2"$'\n'"$saved" ] ||
+                    fail "stderr does not say once that detail 3 does not fit"
+                detail_screenshot_written 640 400
+                ;;
+            detail_resized)
+                [ "$geometry" = "960x720" ] || fail "the window is $geometry, not 960x720"
+                [ "$(program_stderr)" = "$saved" ] || fail "stderr is not the saved line alone"
+                detail_screenshot_written 960 600
+                ;;
+        esac
         ;;
     window)
         [ "$status" -eq 0 ] || fail "exit status $status"
