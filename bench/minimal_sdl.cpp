@@ -25,7 +25,7 @@ bool read_size(const char* text, int& width, int& height) {
 
 int main(int argc, char** argv) {
     int window_width = 960, window_height = 720, picture_width = 320, picture_height = 200;
-    Uint32 flags = 0;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;  // as the demo's: a window manager grants fullscreen only then
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fullscreen") == 0) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -18,7 +18,7 @@ export SDL_AUDIODRIVER=dummy
 
 # Fullscreen is the window manager's to grant (SDL asks for it the standard
 # way, _NET_WM_STATE_FULLSCREEN): that case runs under openbox.
-if [ "$case_name" = fullscreen ]; then
+if [ "$case_name" = fullscreen ] || [ "$case_name" = detail_fullscreen ]; then
     openbox --sm-disable >"$work/wm.log" 2>&1 &
     wm_pid=$!
     for _ in $(seq 200); do
@@ -36,7 +36,7 @@ cd "$run" || exit 1
 key="x"
 signal=""
 window_action=""  # an xdotool command done to the window instead of a key
-window_resize=""  # a new window size (width height) before the key
+before_key=()  # an xdotool command done to the window a second before the key
 options=()
 limit_file_size=""  # in KiB, with SIGXFSZ ignored: writes past it fail
 case "$case_name" in
@@ -92,7 +92,8 @@ case "$case_name" in
     # one too fine for the window, and the finest following a resize.
     detail_auto) key="s"; options=(--window 640x480 --detail auto) ;;
     detail_too_fine) key="s"; options=(--window 640x480 --detail 3) ;;
-    detail_resized) key="s"; options=(--window 640x480 --detail auto); window_resize="960 720" ;;
+    detail_resized) key="s"; options=(--window 640x480 --detail auto); before_key=(windowsize 960 720) ;;
+    detail_fullscreen) key="s"; options=(--window 640x480 --detail auto); before_key=(key alt+Return) ;;
     fullscreen) options=(--fullscreen) ;;
     mute)
         options=(--mute)
@@ -159,9 +160,12 @@ case "$case_name" in
         sleep 2 ;;  # let some music reach the file
     *) sleep 0.3 ;;
 esac
-if [ -n "$window_resize" ]; then
-    # shellcheck disable=SC2086
-    xdotool windowsize "$window" $window_resize
+if [ "${#before_key[@]}" -gt 0 ]; then
+    if [ "${before_key[0]}" = key ]; then
+        xdotool key --window "$window" "${before_key[@]:1}"
+    else
+        xdotool "${before_key[0]}" "$window" "${before_key[@]:1}"
+    fi
     sleep 1
 fi
 # The window's size as the X server has it, before the key ends the run.
@@ -225,7 +229,7 @@ case "$case_name" in
             fail "stderr does not name the saved file"
         screenshot_written
         ;;
-    detail_auto | detail_too_fine | detail_resized)
+    detail_auto | detail_too_fine | detail_resized | detail_fullscreen)
         [ "$status" -eq 0 ] || fail "exit status $status"
         stdout_is_the_whole_run
         saved="taluvern: saved the picture as $(pwd -P)/taluvern.tga"
@@ -244,6 +248,12 @@ case "$case_name" in
                 [ "$geometry" = "960x720" ] || fail "the window is $geometry, not 960x720"
                 [ "$(program_stderr)" = "$saved" ] || fail "stderr is not the saved line alone"
                 detail_screenshot_written 960 600
+                ;;
+            detail_fullscreen)
+                # The 1280x1024 screen: a 1280x960 picture area, detail 4.
+                grep -q '_NET_WM_STATE_FULLSCREEN' <<<"$window_state" || fail "the window is not fullscreen"
+                [ "$(program_stderr)" = "$saved" ] || fail "stderr is not the saved line alone"
+                detail_screenshot_written 1280 800
                 ;;
         esac
         ;;
