@@ -11,8 +11,10 @@
 void clock_tick_install();
 void clock_tick_remove();
 
-// Display: a 320x200 indexed picture (visible_frame_buffer) shown through a
-// 256-entry palette of 6-bit values (red, green, blue).
+// Display: an indexed picture of the raster's screen size (320K x 200K at
+// detail K; visible_frame_buffer) shown through a 256-entry palette of 6-bit
+// values (red, green, blue).  The size may change between two frames
+// (change_demo_detail).
 void vga_set_graphics_mode();
 void vga_set_text_mode();
 void vga_upload_palette(const uint8_t* palette);

@@ -112,6 +112,9 @@ TEST(WindowPicture, AtEveryDetailRowsMixByCoverage) {
         int detail, destination_width, destination_height, width;
         bool smooth;
     } cases[] = {
+        {1, 960, 720, 320, false},    // the default window
+        {1, 1000, 750, 1280, true},
+        {1, 100, 75, 320, true},      // fewer rows than the source
         {2, 640, 480, 640, false},    // 400 rows to 480
         {2, 1280, 960, 640, false},   // widened by 2 by the renderer
         {3, 960, 720, 960, false},
