@@ -43,6 +43,7 @@ void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t
 }
 
 int demo_detail = 1;
+DetailArtSource demo_art_source{embedded_detail_background_pak, embedded_detail_font_pak};
 
 namespace {
 
@@ -51,7 +52,7 @@ void make_pictures_at_detail_or_exit(int detail) {
     if (detail == 1) return;
     std::vector<uint8_t> background;
     std::vector<uint8_t> font;
-    set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
+    set_detail_art_source(demo_art_source);
     if (!make_detail_pictures(detail, background_image, font_image, background, font)) {
         error_line("cannot make the pictures at detail " + std::to_string(detail));
         platform_exit(1);
