@@ -11,7 +11,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer, request as httpRequest } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { readFile, rm } from 'node:fs/promises';
 import { inflateSync } from 'node:zlib';
 import path from 'node:path';
 import {
@@ -238,16 +238,17 @@ function decodePng(bytes) {
   return { width: header.width, height: header.height, rgba };
 }
 
-// The picture a person should see: the 320x200 frame through the palette,
-// enlarged by whole pixels (each axis by its own factor), then stepped down
-// to the area's size by bilinear filtering (pixel centres at half pixels,
-// edges clamped).
-function expectedOnScreen(frame, palette, layout) {
+// The picture a person should see: the frame (320K x 200K at detail K)
+// through the palette, enlarged by whole pixels (each axis by its own
+// factor), then stepped down to the area's size by bilinear filtering (pixel
+// centres at half pixels, edges clamped).
+function expectedOnScreen(frame, palette, layout, detail) {
+  const frameWidth = 320 * detail;
   const big = { width: layout.enlargedWidth, height: layout.enlargedHeight };
-  const factorX = big.width / 320;
-  const factorY = big.height / 200;
+  const factorX = big.width / frameWidth;
+  const factorY = big.height / (200 * detail);
   const colour = (bx, by, channel) => {
-    const index = frame[Math.floor(by / factorY) * 320 + Math.floor(bx / factorX)];
+    const index = frame[Math.floor(by / factorY) * frameWidth + Math.floor(bx / factorX)];
     return widenDac(palette[3 * index + channel]);
   };
   const out = new Float32Array(layout.width * layout.height * 3);
@@ -286,7 +287,7 @@ const hasWebGl = (page) => page.evaluate(() => !!document.createElement('canvas'
 
 // The screenshot of the held frame against the native frame enlarged as the
 // page does; black around the area.  `t` reports the differences seen.
-async function assertScreenShowsFrame(t, page, viewport, frame, palette) {
+async function assertScreenShowsFrame(t, page, viewport, frame, palette, detail = 1) {
   const shot = decodePng(await page.screenshot());
   const seen = await page.evaluate(() => {
     const controls = document.getElementById('controls').getBoundingClientRect();
@@ -299,7 +300,8 @@ async function assertScreenShowsFrame(t, page, viewport, frame, palette) {
   assert.equal(seen.ratio, 1);
   assert.deepEqual([shot.width, shot.height], [viewport.width, viewport.height]);
   const { layout } = seen;
-  const expected = expectedOnScreen(frame, palette, layout);
+  assert.equal(frame.length, 64000 * detail * detail);
+  const expected = expectedOnScreen(frame, palette, layout, detail);
   const [cl, ct, cr, cb] = seen.controls;
   const inControls = (x, y) => x >= cl - 1 && x <= cr + 1 && y >= ct - 1 && y <= cb + 1;
 
@@ -343,34 +345,43 @@ async function assertScreenShowsFrame(t, page, viewport, frame, palette) {
 }
 
 const heldHold = 200;
-let heldNative = null;
-async function heldNativeFrame() {
-  if (!heldNative) {
-    const native = await nativeCapture(['--fps', '70', '--frames', String(heldHold), '--no-title']);
-    heldNative = {
+const heldNative = new Map();
+// The native frame at present heldHold, at `detail` (1..8).
+async function heldNativeFrame(detail = 1) {
+  if (!heldNative.has(detail)) {
+    const native = await nativeCapture(['--fps', '70', '--frames', String(heldHold), '--no-title', '--detail', String(detail)]);
+    heldNative.set(detail, {
       frame: await readFile(path.join(native.dir, 'raw', native.frameNames[heldHold - 1])),
       palette: await readFile(path.join(native.dir, 'raw', 'palette.raw')),
-    };
+    });
+    await rm(native.dir, { recursive: true });
   }
-  return heldNative;
+  return heldNative.get(detail);
 }
 
 // Both renderers (WebGL where the browser has it, asked for by webgl=1 as
 // headless browsers draw it in software, and the 2D canvas), at both sizes;
-// and WebGL lost while the frame is held.
+// WebGL lost while the frame is held; the demo at a higher detail
+// (?detail=K), whose finer picture the canvas steps down.
 const screenshotCases = [
   { size: sizes[0], renderer: 'webgl' },
   { size: sizes[1], renderer: 'webgl' },
   { size: sizes[0], renderer: '2d' },
   { size: sizes[1], renderer: '2d' },
   { size: sizes[0], renderer: 'webgl', lose: true },
+  { size: sizes[0], renderer: '2d', detail: 4 },
+  { size: sizes[1], renderer: '2d', detail: 2 },
+  { size: sizes[0], renderer: 'webgl', detail: 2 },
+  { size: sizes[1], renderer: 'webgl', detail: 4 },
 ];
 
-for (const { size: { name, viewport }, renderer, lose } of screenshotCases) {
-  const what = lose ? 'WebGL lost while a frame is held: the 2D canvas shows it at once' : `the ${renderer} renderer`;
+for (const { size: { name, viewport }, renderer, lose, detail = 1 } of screenshotCases) {
+  const what = (lose ? 'WebGL lost while a frame is held: the 2D canvas shows it at once' : `the ${renderer} renderer`) +
+    (detail > 1 ? ` at detail ${detail}` : '');
   test(`${name} ${viewport.width}x${viewport.height}, ${what}: a screenshot shows the native frame enlarged, black around it`,
     { skip: cannotShow(viewport) || (renderer === 'webgl' && cannot.webgl) }, async (t) => {
-    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}&webgl=${renderer === '2d' ? 0 : 1}`, viewport);
+    const opened = await openPage(browser, server,
+      `?fps=70&title=0&hold=${heldHold}&webgl=${renderer === '2d' ? 0 : 1}&detail=${detail}`, viewport);
     const { page } = opened;
     if (renderer === 'webgl') assert.ok(await hasWebGl(page), 'no WebGL in this browser, and the harness gives no reason');
     await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
@@ -397,8 +408,8 @@ for (const { size: { name, viewport }, renderer, lose } of screenshotCases) {
       assert.ok(atLoss.lit > 0.9 * atLoss.size, `only ${atLoss.lit} of ${atLoss.size} pixels lit right after the loss`);
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     }
-    const { frame, palette } = await heldNativeFrame();
-    await assertScreenShowsFrame(t, page, viewport, frame, palette);
+    const { frame, palette } = await heldNativeFrame(detail);
+    await assertScreenShowsFrame(t, page, viewport, frame, palette, detail);
     const onTop = await onTopOverPicture(page);
     assert.deepEqual(notOnTop(onTop, 'screen'), [], 'something covers the held picture');
     await page.keyboard.press('Escape');
@@ -408,10 +419,11 @@ for (const { size: { name, viewport }, renderer, lose } of screenshotCases) {
   });
 }
 
-test('the WebGL and the 2D renderer give the same 320x200 picture: the native frame through the palette', async (t) => {
+for (const detail of [1, 4]) {
+test(`the WebGL and the 2D renderer give the same ${320 * detail}x${200 * detail} picture: the native frame through the palette`, async (t) => {
   const pictures = {};
   for (const query of ['&webgl=1', '&webgl=0']) {
-    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}${query}`);
+    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}${query}&detail=${detail}`);
     const { page } = opened;
     await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
       { timeout: 120000, polling: 50 }, heldHold);
@@ -420,7 +432,7 @@ test('the WebGL and the 2D renderer give the same 320x200 picture: the native fr
     await page.keyboard.press('Escape');
     await waitForState(page, ['over'], 30000);
   }
-  const { frame, palette } = await heldNativeFrame();
+  const { frame, palette } = await heldNativeFrame(detail);
   const expected = expectedPicture(frame, palette);
   assert.ok(pictures['2d'], 'no 2D renderer run');
   assert.ok(pictures['2d'].equals(expected), 'the 2D renderer\'s picture differs from the native frame');
@@ -431,6 +443,7 @@ test('the WebGL and the 2D renderer give the same 320x200 picture: the native fr
   assert.ok(pictures.webgl, 'no WebGL renderer run, and the harness gives no reason');
   assert.ok(pictures.webgl.equals(expected), 'the WebGL renderer\'s picture differs from the native frame');
 });
+}
 
 // Without webgl=1 the page takes WebGL only where the browser does not draw
 // it in software: a software renderer that names itself gets the 2D canvas.
