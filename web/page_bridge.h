@@ -40,6 +40,10 @@ void page_record_frame(const uint8_t* pixels, int size, int frame_number);
 void page_record_palette(const uint8_t* palette);
 void page_record_music(const int16_t* interleaved_stereo, int frames);
 
+// The running demo's detail after the page's request (web_request_detail):
+// `changed` 1 when it draws at `detail` now, 0 when it stayed where it was.
+void page_detail_changed(int detail, int changed);
+
 // The run ends here for good (the screenshot writer's failure exits).
 void page_exit(int status);
 }

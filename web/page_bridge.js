@@ -29,5 +29,6 @@ mergeInto(LibraryManager.library, {
   page_record_music: function (samples, frames) {
     Module.page.recordMusic(HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * frames));
   },
+  page_detail_changed: function (detail, changed) { Module.page.detailChanged(detail, changed !== 0); },
   page_exit: function (status) { Module.page.exit(status); },
 });

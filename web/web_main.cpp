@@ -54,6 +54,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run_demo(int frame_rate, int present_lim
     return run_sequence();
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void web_request_detail(int detail) { web_run.requested_detail = detail; }
+
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_visible_frame() { return visible_frame_buffer; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_width() { return raster_state.screen_width; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "flow/detail_change.h"
 #include "flow/frame_clock.h"
 #include "flow/music.h"
 #include "flow/platform.h"
@@ -98,6 +99,14 @@ void capture_present() {
     web_run.presents = present + 1;
 }
 
+// A detail the page asked for, between this present and the next frame.
+void change_detail_if_asked() {
+    const int detail = web_run.requested_detail;
+    if (detail == 0) return;
+    web_run.requested_detail = 0;
+    page_detail_changed(detail, change_demo_detail(detail) ? 1 : 0);
+}
+
 }  // namespace
 
 void clock_tick_install() {
@@ -142,6 +151,7 @@ void display_frame_presented() {
         if (limit_reached()) return;  // past the end: neither shown nor counted, as in the capture
         show_picture(true);
         capture_present();
+        change_detail_if_asked();
         page_yield();
         if (web_run.options.hold_after != web_unlimited_presents && web_run.presents == web_run.options.hold_after)
             while (page_peek_key() < 0) page_wait_animation_frame();
@@ -152,6 +162,7 @@ void display_frame_presented() {
     show_picture(true);
     const double shown = now_ms();
     web_run.costs.show_ms += shown - entered;
+    change_detail_if_asked();
     ++web_run.presents;
     web_run.next_frame_ms += frame_period_ms;
     const double now = page_visible_time_ms();

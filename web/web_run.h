@@ -36,6 +36,7 @@ struct WebRun {
     int64_t ticks_counted;  // ticks since clock_tick_install
     double audio_rate;      // Hz of the open output
     WebFrameCosts costs;
+    int requested_detail;  // the detail the page asked for since the last present; 0: none
 };
 
 extern WebRun web_run;
@@ -49,6 +50,11 @@ extern "C" int web_run_demo(int frame_rate, int present_limit, int hold_after, i
 // font sheet (font 1, detail 2..8) or the painted background (font 0, detail
 // 2..4); null for another detail.  The bytes stay until replaced.
 extern "C" uint8_t* web_detail_art_storage(int font, int detail, int size);
+
+// Asks the running demo to draw at `detail` from its next frame on (its art
+// handed over first); the page hears of the result through
+// page_detail_changed after the next present.
+extern "C" void web_request_detail(int detail);
 
 // Where the page's tests read the picture, the palette and the clock.
 extern "C" const uint8_t* web_visible_frame();

@@ -501,7 +501,7 @@ void main() {
   // each K.  A detail's art (the painted background and the rendered font)
   // is fetched when that detail is first chosen, never with the page.  A run
   // starts at the detail whose art is here; a change in a run takes effect
-  // between two frames when the program can do that, else at the next run.
+  // between two frames, once the art is here.
   const detail = {
     choice: String(options.detail),  // '1'..'8' or 'sharp'
     applied: 1,                      // the detail the next run starts at: its art is here
@@ -513,6 +513,7 @@ void main() {
   record.detail = {
     choice: detail.choice,
     applied: 1,
+    running: null,      // the detail the running demo draws at
     status: '',         // the words shown next to the control ('' when none)
     fetched: [],        // file names fetched, in order
     failures: [],       // one line per failed fetch
@@ -566,11 +567,13 @@ void main() {
     if (detail.fetching && detail.fetching.detail === k) return detail.fetching.promise;
     const arrived = {};
     const sizes = {};
+    const failed = new Set();  // counted no more
     function progress() {
       let got = 0;
       let total = 0;
       let known = true;
       for (const name of missing) {
+        if (failed.has(name)) continue;
         got += arrived[name] || 0;
         if (sizes[name]) total += sizes[name];
         else known = false;
@@ -585,6 +588,10 @@ void main() {
         arrived[name] = got;
         if (size) sizes[name] = size;
         progress();
+      }).catch(function (error) {
+        failed.add(name);
+        progress();
+        throw error;
       });
     })).then(function (results) {
       if (detail.fetching && detail.fetching.promise === promise) detail.fetching = null;
@@ -619,10 +626,9 @@ void main() {
       if (!fetched || k !== wantedDetail()) return false;  // failed, or another choice came meanwhile
       if (runtimeReady && !handArtOver(k)) return false;
       detail.applied = k;
-      const midRun = record.state === 'running' && typeof Module._web_request_detail === 'function';
-      if (midRun) Module._web_request_detail(k);
-      showDetailStatus(record.state === 'running' && !midRun
-        ? 'The ' + detailName(k) + ' picture starts with the next run.' : '', 8000);
+      // In a run: from the frame after the next present (see detailChanged).
+      if (record.state === 'running') Module._web_request_detail(k);
+      showDetailStatus('');
       showChoice();
       return true;
     });
@@ -648,8 +654,13 @@ void main() {
     if (detail.choice === 'sharp' && wantedDetail() !== detail.applied) applyDetail(wantedDetail());
   }
 
+  // Arrow keys step through the list one change at a time: a detail is
+  // fetched once the list has rested a moment, not each one passed.
+  const choiceRestMs = 400;
+  let choiceTimer = null;
   element.detail.addEventListener('change', function () {
-    choose(element.detail.value);
+    clearTimeout(choiceTimer);
+    choiceTimer = setTimeout(function () { choose(element.detail.value); }, choiceRestMs);
     // The next key is the demo's again.
     if (record.state === 'running') element.detail.blur();
   });
@@ -791,6 +802,8 @@ void main() {
       palettes: [],          // deterministic: every uploaded palette
       music: [],             // deterministic with record=1: the music of each present
       keys: [],              // the demo keys it was given
+      detail: 1,             // the detail it started at
+      detailChanges: [],     // the detail changes in the run: { detail, changed, afterPresent }
       audioRate: 0,          // Hz of its Web Audio context; 0: no sound output
       status: null,
       screenshot: null,      // bytes of the screenshot it offered for download
@@ -866,6 +879,17 @@ void main() {
     recordMusic: function (samples) {
       if (options.record) currentRun().music.push(samples.slice());
     },
+    detailChanged: function (k, changed) {
+      const run = currentRun();
+      run.detailChanges.push({ detail: k, changed: changed, afterPresent: run.presents });
+      if (changed) {
+        record.detail.running = k;
+        return;
+      }
+      showDetailStatus('The demo could not switch to the ' + detailName(k) + ' picture (too little memory?): it ' +
+                       'stays ' + (record.detail.running === 1 ? 'the original' : 'at ' + record.detail.running + 'x') +
+                       '.', 15000);
+    },
     exit: function (status) {
       currentRun().status = status;
       record.state = 'stopped';
@@ -901,6 +925,7 @@ void main() {
     const run = currentRun();
     const began = performance.now();
     run.detail = detail.applied;
+    record.detail.running = detail.applied;
     const finished = Module.ccall('web_run_demo', 'number', ['number', 'number', 'number', 'number', 'number'],
                                   [options.fps, deterministic ? options.frames : -1, deterministic ? options.hold : -1,
                                    options.title ? 0 : 1, detail.applied],
@@ -940,7 +965,8 @@ void main() {
       if (character !== 0 && !event.ctrlKey && !event.altKey && !event.metaKey) event.preventDefault();
       return;
     }
-    if (record.state === 'start' && keyCharacter(event) !== null) {
+    // Tab moves the focus (to the controls) and starts nothing.
+    if (record.state === 'start' && event.key !== 'Tab' && keyCharacter(event) !== null) {
       event.preventDefault();
       gesture();
     }
