@@ -838,3 +838,34 @@ test('a detail\'s art that fails: said next to the control, the picture stays, a
     await faulty.close();
   }
 });
+
+// Sharp: the largest K whose 320K x 240K fits the picture's area, chosen
+// again as the window changes size.
+const sharpSizes = [
+  { viewport: { width: 1280, height: 800 }, detail: 3 },   // area 1067x800
+  { viewport: { width: 1600, height: 1000 }, detail: 4 },  // area 1333x1000
+  { viewport: { width: 640, height: 700 }, detail: 2 },    // area 640x480
+];
+
+test('"Sharp" follows the window: the largest detail whose 4:3 picture fits the area, changed in the run', async () => {
+  const opened = await openPage(browser, server, '?title=0', sharpSizes[0].viewport);
+  const { page } = opened;
+  await waitForState(page, ['start']);
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents >= 5,
+    { timeout: 30000, polling: 50 });
+  await pickDetail(page, 'sharp');
+  for (const { viewport, detail } of sharpSizes) {
+    await page.setViewport(viewport);
+    await page.waitForFunction((k) => window.taluvern.detail.running === k && Module._web_screen_width() === 320 * k,
+      { timeout: 30000, polling: 50 }, detail);
+    const control = await detailControl(page);
+    assert.equal(control.value, 'sharp');
+    assert.equal(control.options[1], `Sharp (${detail}x)`);
+  }
+  assert.equal(await page.evaluate(() => window.taluvern.state), 'running');
+  await page.keyboard.press('Escape');
+  await waitForState(page, ['over'], 30000);
+  assert.deepEqual(await page.evaluate(() => window.taluvern.errors), []);
+  assert.deepEqual(opened.problems, []);
+});
