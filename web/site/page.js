@@ -833,15 +833,16 @@ void main() {
     },
     visibleTimeMs: visibleTimeMs,
     showPicture: function (indices, colours, present, pictureWidth, pictureHeight) {
-      if (pictureWidth !== frame.width || pictureHeight !== frame.height) {
+      const resized = pictureWidth !== frame.width || pictureHeight !== frame.height;
+      if (resized) {
         frame.width = pictureWidth;
         frame.height = pictureHeight;
         frame.indices = new Uint8Array(pictureWidth * pictureHeight);
-        placeScreen();
       }
       frame.indices.set(indices);
       frame.colours.set(colours);
       frame.changed = true;
+      if (resized) placeScreen();  // the new size's canvases, drawn with this frame at once
       drawPictureSoon();
       if (!present) return;
       // The first present covers the console lines the graphics screen had.
