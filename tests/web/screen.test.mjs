@@ -283,6 +283,17 @@ function expectedOnScreen(frame, palette, layout, detail) {
 // anything laid over the picture far more.
 const pixelTolerance = { meanLevels: 1, largeLevels: 12, largeShare: 0.00002 };
 
+// Bytes out of the page as base64: a picture of a million pixels as an
+// array of numbers is more than a driver (Firefox's) carries.
+function pageBytes(page, what) {
+  return page.evaluate(`(() => {
+    const bytes = ${what};
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  })()`).then((text) => Buffer.from(text, 'base64'));
+}
+
 const hasWebGl = (page) => page.evaluate(() => !!document.createElement('canvas').getContext('webgl'));
 
 // The screenshot of the held frame against the native frame enlarged as the
@@ -427,8 +438,7 @@ test(`the WebGL and the 2D renderer give the same ${320 * detail}x${200 * detail
     const { page } = opened;
     await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
       { timeout: 120000, polling: 50 }, heldHold);
-    const seen = await page.evaluate(() => ({ renderer: window.taluvern.renderer, picture: Array.from(window.taluvern.picture()) }));
-    pictures[seen.renderer] = Buffer.from(seen.picture);
+    pictures[await page.evaluate(() => window.taluvern.renderer)] = await pageBytes(page, 'window.taluvern.picture()');
     await page.keyboard.press('Escape');
     await waitForState(page, ['over'], 30000);
   }
@@ -725,25 +735,29 @@ for (const { name, viewport } of sizes) {
       { timeout: 30000, polling: 50 });
     const presentsAtChange = await page.evaluate(() => window.taluvern.runs[0].presents);
     await page.waitForFunction((n) => window.taluvern.runs[0].presents >= n + 10, { timeout: 30000, polling: 50 }, presentsAtChange);
-    const shown = await page.evaluate(() => {
+    const shown = await page.evaluate(() => ({
+      state: window.taluvern.state,
+      keys: window.taluvern.runs[0].keys,
+      changes: window.taluvern.runs[0].detailChanges.map((change) => [change.detail, change.changed]),
+      focused: document.activeElement === document.getElementById('detail'),
+    }));
+    // The frame, palette and canvas picture of one moment: the demo is held
+    // by the evaluation that reads them.
+    const [frame, palette, picture] = (await pageBytes(page, `(() => {
       const frame = Module._web_visible_frame();
       const palette = Module._web_demo_palette();
-      return {
-        state: window.taluvern.state,
-        keys: window.taluvern.runs[0].keys,
-        changes: window.taluvern.runs[0].detailChanges.map((change) => [change.detail, change.changed]),
-        frame: Array.from(Module.HEAPU8.subarray(frame, frame + 1280 * 800)),
-        palette: Array.from(Module.HEAPU8.subarray(palette, palette + 768)),
-        picture: Array.from(window.taluvern.picture()),
-        focused: document.activeElement === document.getElementById('detail'),
-      };
-    });
+      const parts = [Module.HEAPU8.slice(frame, frame + 1280 * 800), Module.HEAPU8.slice(palette, palette + 768),
+                     window.taluvern.picture()];
+      const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+      let at = 0;
+      for (const part of parts) { all.set(part, at); at += part.length; }
+      return all;
+    })()`).then((bytes) => [bytes.subarray(0, 1024000), bytes.subarray(1024000, 1024768), bytes.subarray(1024768)]));
     assert.equal(shown.state, 'running');
     assert.deepEqual(shown.keys, [], 'the control\'s click or choice reached the demo as a key');
     assert.deepEqual(shown.changes, [[4, true]]);
     assert.equal(shown.focused, false, 'the control keeps the keys after the choice');
-    assert.ok(Buffer.from(shown.picture).equals(expectedPicture(Buffer.from(shown.frame), Buffer.from(shown.palette))),
-      'the canvas does not show the 1280x800 frame through the palette');
+    assert.ok(picture.equals(expectedPicture(frame, palette)), 'the canvas does not show the 1280x800 frame through the palette');
     const during = await onTopOverPicture(page);
     assert.deepEqual(notOnTop(during, 'screen'), [], 'something covers the picture after the change');
 
