@@ -283,15 +283,27 @@ function expectedOnScreen(frame, palette, layout, detail) {
 // anything laid over the picture far more.
 const pixelTolerance = { meanLevels: 1, largeLevels: 12, largeShare: 0.00002 };
 
-// Bytes out of the page as base64: a picture of a million pixels as an
-// array of numbers is more than a driver (Firefox's) carries.
+// Bytes out of the page as base64 (a picture of a million pixels as an
+// array of numbers is more than Firefox's driver carries): 'picture', the
+// canvas's picture, or 'moment', the visible frame, the palette and the
+// picture of one moment (the demo is held by the evaluation that reads them).
 function pageBytes(page, what) {
-  return page.evaluate(`(() => {
-    const bytes = ${what};
+  return page.evaluate((wanted) => {
+    const picture = window.taluvern.picture();
+    let bytes = picture;
+    if (wanted === 'moment') {
+      const frame = Module._web_visible_frame();
+      const palette = Module._web_demo_palette();
+      const size = Module._web_screen_width() * Module._web_screen_height();
+      bytes = new Uint8Array(size + 768 + picture.length);
+      bytes.set(Module.HEAPU8.subarray(frame, frame + size), 0);
+      bytes.set(Module.HEAPU8.subarray(palette, palette + 768), size);
+      bytes.set(picture, size + 768);
+    }
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     return btoa(text);
-  })()`).then((text) => Buffer.from(text, 'base64'));
+  }, what).then((text) => Buffer.from(text, 'base64'));
 }
 
 const hasWebGl = (page) => page.evaluate(() => !!document.createElement('canvas').getContext('webgl'));
@@ -438,7 +450,7 @@ test(`the WebGL and the 2D renderer give the same ${320 * detail}x${200 * detail
     const { page } = opened;
     await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
       { timeout: 120000, polling: 50 }, heldHold);
-    pictures[await page.evaluate(() => window.taluvern.renderer)] = await pageBytes(page, 'window.taluvern.picture()');
+    pictures[await page.evaluate(() => window.taluvern.renderer)] = await pageBytes(page, 'picture');
     await page.keyboard.press('Escape');
     await waitForState(page, ['over'], 30000);
   }
@@ -743,16 +755,8 @@ for (const { name, viewport } of sizes) {
     }));
     // The frame, palette and canvas picture of one moment: the demo is held
     // by the evaluation that reads them.
-    const [frame, palette, picture] = (await pageBytes(page, `(() => {
-      const frame = Module._web_visible_frame();
-      const palette = Module._web_demo_palette();
-      const parts = [Module.HEAPU8.slice(frame, frame + 1280 * 800), Module.HEAPU8.slice(palette, palette + 768),
-                     window.taluvern.picture()];
-      const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-      let at = 0;
-      for (const part of parts) { all.set(part, at); at += part.length; }
-      return all;
-    })()`).then((bytes) => [bytes.subarray(0, 1024000), bytes.subarray(1024000, 1024768), bytes.subarray(1024768)]));
+    const moment = await pageBytes(page, 'moment');
+    const [frame, palette, picture] = [moment.subarray(0, 1024000), moment.subarray(1024000, 1024768), moment.subarray(1024768)];
     assert.equal(shown.state, 'running');
     assert.deepEqual(shown.keys, [], 'the control\'s click or choice reached the demo as a key');
     assert.deepEqual(shown.changes, [[4, true]]);

@@ -199,8 +199,10 @@
 attribute vec2 corner;
 void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
   // First draw, into a texture of the picture's size: each pixel its palette colour.
+  // (High precision: a column's centre over the width, at 2560 columns,
+  // needs more than a medium float's 10 bits.)
   const lookUpShader = `
-precision mediump float;
+precision highp float;
 uniform sampler2D indices;  // the picture's size, luminance: the palette index / 255, top row first
 uniform sampler2D palette;  // 256x1 RGBA
 uniform vec2 size;          // the picture's width and height
@@ -533,6 +535,9 @@ void main() {
     record.detail.status = text;
     element.detailStatus.textContent = text;
     element.detailStatus.hidden = text === '';
+    // Just above the buttons, however tall the browser makes them.
+    const stage = element.stage.getBoundingClientRect();
+    element.detailStatus.style.bottom = (stage.bottom - element.controls.getBoundingClientRect().top + 6) + 'px';
     clearTimeout(detail.statusTimer);
     if (text !== '' && lingerMs) detail.statusTimer = setTimeout(function () { showDetailStatus(''); }, lingerMs);
   }
@@ -615,22 +620,24 @@ void main() {
     return promise;
   }
 
-  // Makes detail k the one runs start at (and the running one, where the
-  // program can change it between frames), once its art is here.
+  // Makes detail k the one runs start at (and the running one, between two
+  // of its frames), once its art is here.  Resolves 'applied', 'failed' (a
+  // file did not come) or 'passed over' (another choice came meanwhile).
   function applyDetail(k) {
     if (k === detail.applied) {
       showDetailStatus('');
-      return Promise.resolve(true);
+      return Promise.resolve('applied');
     }
     return fetchDetail(k).then(function (fetched) {
-      if (!fetched || k !== wantedDetail()) return false;  // failed, or another choice came meanwhile
-      if (runtimeReady && !handArtOver(k)) return false;
+      if (!fetched) return 'failed';
+      if (k !== wantedDetail()) return 'passed over';
+      if (runtimeReady && !handArtOver(k)) return 'failed';
       detail.applied = k;
       // In a run: from the frame after the next present (see detailChanged).
       if (record.state === 'running') Module._web_request_detail(k);
       showDetailStatus('');
       showChoice();
-      return true;
+      return 'applied';
     });
   }
 
@@ -638,10 +645,9 @@ void main() {
     const previous = detail.choice;
     detail.choice = choice;
     showChoice();
-    return applyDetail(wantedDetail()).then(function (applied) {
+    return applyDetail(wantedDetail()).then(function (outcome) {
       // A failed fetch: back to the choice that was showing.
-      if (!applied && detail.choice === choice && wantedDetail() !== detail.applied &&
-          record.detail.failures.length > 0 && !detail.fetching) {
+      if (outcome === 'failed' && detail.choice === choice) {
         detail.choice = previous;
         showChoice();
       }
