@@ -611,6 +611,8 @@ const parameterCases = [
   { query: '?fps=70&frames=30&title=0&hold=', said: ['hold='], presents: 30 },
   // Not the page's: left alone (shared links gain such parameters).
   { query: '?fps=70&frames=30&title=0&utm_source=x', said: [], presents: 30 },
+  { query: '?fps=70&frames=30&title=0&detail=9', said: ['detail=9'], presents: 30 },
+  { query: '?fps=70&frames=30&title=0&detail=2.5', said: ['detail=2.5'], presents: 30 },
   // "+" is a space in a query.
   { query: '?fps=+70&frames=0030&title=0', said: ['fps= 70'], realTime: true },
 ];
