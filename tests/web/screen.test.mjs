@@ -797,6 +797,8 @@ test('a held frame at detail 4 has finer edges on screen than at detail 1: hardl
     await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
       { timeout: 120000, polling: 50 }, heldHold);
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    // A page that draws in a worker: its frames drawn too.
+    await page.waitForFunction(() => !window.taluvern.drawsInFlight, { timeout: 10000, polling: 50 });
     const shot = decodePng(await page.screenshot());
     shares[detail] = repeatedRowShare(shot, await page.evaluate(() => window.taluvern.layout));
     await page.keyboard.press('Escape');
