@@ -43,6 +43,7 @@ void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t
 }
 
 int demo_detail = 1;
+DetailArtSource demo_art_source{embedded_detail_background_pak, embedded_detail_font_pak};
 
 namespace {
 
@@ -65,9 +66,9 @@ void prepare_demo() {
     console_print("Please wait.\n");
     unpack_picture_or_exit(embedded_background_pak(), background_image, background_image_size, "background picture");
     unpack_picture_or_exit(embedded_font_pak(), font_image, font_image_size, "font sheet");
-    // The built-in art, also for a change of detail later in the run (the
-    // page's build has none and sets its own source once it has fetched it).
-    set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
+    // The front end's art (the built-in one unless it gave another), also
+    // for a change of detail later in the run.
+    set_detail_art_source(demo_art_source);
     make_pictures_at_detail_or_exit(demo_detail);
 
     // From here on the clock tick plays the music while the rest is prepared.
