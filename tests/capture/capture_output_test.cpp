@@ -330,7 +330,8 @@ TEST(FrameToRgb, FastConverterGivesThePlainOnesBytes) {
     const struct {
         int detail;
         int scale;
-    } cases[] = {{2, 1}, {1, 3}, {2, 3}, {3, 4}, {4, 4}, {8, 1}, {1, 2}, {5, 2}, {4, 5}, {8, 3}, {7, 6}, {3, 3}};
+    } cases[] = {{2, 1}, {1, 3}, {2, 3}, {3, 4}, {4, 4}, {8, 1}, {1, 2}, {2, 4},
+                 {5, 2}, {4, 5}, {8, 3}, {7, 6}, {3, 3}, {3, 6}};
     std::vector<uint8_t> palette(768);
     for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>((i * 37 + i / 7) % 64);
     palette[255 * 3] = palette[255 * 3 + 1] = palette[255 * 3 + 2] = 63;
