@@ -136,7 +136,6 @@ void convert_finer_plain(const uint8_t* pixels, const Colours& colours, int scal
     }
 }
 
-
 // Red, green and blue side by side in one word, 21 bits each: a weighted sum
 // of a whole output pixel stays below 2^17 in every lane (255 x at most
 // 8 x 40 units), so sums add and scale all three colours at once and never
@@ -163,7 +162,6 @@ struct FinerTables {
     int detail = 0;
     AxisTaps across;
     AxisTaps down;
-    int down_total = 0;                 // the reduced weights of an output row add up to this
     bool one_to_one = false;            // each output column is one screen column
     std::vector<uint8_t> quotients;     // n -> n / total, rounded to nearest
     std::vector<uint64_t> column_sums;  // one output row summed down, per screen column
@@ -178,9 +176,8 @@ FinerTables& finer_tables(int scale, int detail) {
     const int out_width = rgb_frame_width(scale);
     tables.across = axis_taps(out_width, detail, frame_width * detail, scale);
     tables.down = axis_taps(rgb_frame_height(scale), 5 * detail, frame_height * detail, 6 * scale);
-    const int across_total = detail / reduce_weights(tables.across);
-    tables.down_total = 5 * detail / reduce_weights(tables.down);
-    const int total = across_total * tables.down_total;
+    // An output pixel's reduced weights add up to this.
+    const int total = detail / reduce_weights(tables.across) * (5 * detail / reduce_weights(tables.down));
     tables.one_to_one = static_cast<int>(tables.across.taps.size()) == out_width;
     for (int x = 0; tables.one_to_one && x < out_width; ++x)
         tables.one_to_one = tables.across.first[x] == x && tables.across.taps[x].index == x;
