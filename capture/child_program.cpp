@@ -230,13 +230,20 @@ bool make_frame_pipe(int& read_end, int& write_end, std::string& error) {
 #ifndef _WIN32
     const int made = pipe2(ends, O_CLOEXEC);
 #else
-    // 1 MiB: a few frames in flight, as a Linux pipe holds.
+    // 1 MiB, as the Linux pipe is made below.
     const int made = _pipe(ends, 1 << 20, _O_BINARY | _O_NOINHERIT);
 #endif
     if (made != 0) {
         error = std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
         return false;
     }
+#if defined(F_SETPIPE_SZ)
+    // Linux gives a pipe 64 KiB: a frame of several MB would go across in
+    // dozens of hand-overs, each waking ffmpeg and then the capture.  1 MiB
+    // (the most a user may ask for by default) cuts that to a few; where it
+    // is refused the pipe works as it is.
+    fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+#endif
     read_end = ends[0];
     write_end = ends[1];
     return true;

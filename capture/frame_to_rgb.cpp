@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -106,11 +107,12 @@ AxisTaps axis_taps(int out_count, int out_units, int source_count, int source_un
     return axis;
 }
 
-// A finer screen: the general area mean.  Columns: an output column is
+// A finer screen: the general area mean, pixel by pixel (the reference for
+// convert_finer below).  Columns: an output column is
 // `detail` units, a screen column `scale`; rows: an output row 5 x detail,
 // a screen row 6 x scale.
 template <PixelLayout layout>
-void convert_finer(const uint8_t* pixels, const Colours& colours, int scale, int detail, uint8_t* out) {
+void convert_finer_plain(const uint8_t* pixels, const Colours& colours, int scale, int detail, uint8_t* out) {
     const int width = frame_width * detail;
     const int height = frame_height * detail;
     const AxisTaps across = axis_taps(rgb_frame_width(scale), detail, width, scale);
@@ -134,6 +136,132 @@ void convert_finer(const uint8_t* pixels, const Colours& colours, int scale, int
     }
 }
 
+// Red, green and blue side by side in one word, 21 bits each: a weighted sum
+// of a whole output pixel stays below 2^17 in every lane (255 x at most
+// 8 x 40 units), so sums add and scale all three colours at once and never
+// spill into the next lane.
+constexpr int lane_bits = 21;
+constexpr uint64_t lane_mask = (uint64_t{1} << lane_bits) - 1;
+
+// Divides every weight of an axis by their greatest common divisor.
+// Rounding to nearest (half the total added, then floored) gives the same
+// result with a total divided by a common factor of all the weights, so the
+// sums and the table of quotients shrink; at an output scale equal to the
+// detail the weights come down to the fifths of the 1x mix.
+int reduce_weights(AxisTaps& axis) {
+    int divisor = 0;
+    for (const Tap& tap : axis.taps) divisor = std::gcd(divisor, tap.weight);
+    if (divisor > 1)
+        for (Tap& tap : axis.taps) tap.weight /= divisor;
+    return divisor;
+}
+
+// What a scale and detail need, made once and kept while they stay.
+struct FinerTables {
+    int scale = 0;
+    int detail = 0;
+    AxisTaps across;
+    AxisTaps down;
+    bool one_to_one = false;            // each output column is one screen column
+    std::vector<uint8_t> quotients;     // n -> n / total, rounded to nearest
+    std::vector<uint64_t> column_sums;  // one output row summed down, per screen column
+};
+
+FinerTables& finer_tables(int scale, int detail) {
+    // One per thread: a converter on another thread keeps its own sums.
+    thread_local FinerTables tables;
+    if (tables.scale == scale && tables.detail == detail) return tables;
+    tables.scale = scale;
+    tables.detail = detail;
+    const int out_width = rgb_frame_width(scale);
+    tables.across = axis_taps(out_width, detail, frame_width * detail, scale);
+    tables.down = axis_taps(rgb_frame_height(scale), 5 * detail, frame_height * detail, 6 * scale);
+    // An output pixel's reduced weights add up to this.
+    const int total = detail / reduce_weights(tables.across) * (5 * detail / reduce_weights(tables.down));
+    tables.one_to_one = static_cast<int>(tables.across.taps.size()) == out_width;
+    for (int x = 0; tables.one_to_one && x < out_width; ++x)
+        tables.one_to_one = tables.across.first[x] == x && tables.across.taps[x].index == x;
+    tables.quotients.resize(static_cast<size_t>(255 * total) + 1);
+    for (int n = 0; n <= 255 * total; ++n)
+        tables.quotients[static_cast<size_t>(n)] = static_cast<uint8_t>((n + total / 2) / total);
+    tables.column_sums.assign(static_cast<size_t>(frame_width) * static_cast<size_t>(detail), 0);
+    return tables;
+}
+
+bool same_taps(const AxisTaps& axis, int a, int b) {
+    const int count = axis.first[a + 1] - axis.first[a];
+    if (count != axis.first[b + 1] - axis.first[b]) return false;
+    for (int i = 0; i < count; ++i) {
+        const Tap& p = axis.taps[axis.first[a] + i];
+        const Tap& q = axis.taps[axis.first[b] + i];
+        if (p.index != q.index || p.weight != q.weight) return false;
+    }
+    return true;
+}
+
+template <PixelLayout layout>
+uint8_t* put_sum(uint8_t* out, uint64_t sum, const uint8_t* quotients) {
+    const uint8_t mixed[3] = {quotients[sum & lane_mask], quotients[(sum >> lane_bits) & lane_mask],
+                              quotients[sum >> (2 * lane_bits)]};
+    return put_pixel<layout>(out, mixed, 1);
+}
+
+// The same area mean as convert_finer_plain, byte for byte, in two passes:
+// the rows an output row covers are summed down once per screen column, then
+// the columns an output pixel covers are summed across.  Weights are whole
+// numbers and the sums exact, so the order of the additions changes nothing.
+template <PixelLayout layout>
+void convert_finer(const uint8_t* pixels, const Colours& colours, int scale, int detail, uint8_t* out_frame) {
+    FinerTables& tables = finer_tables(scale, detail);
+    const int width = frame_width * detail;
+    const int out_width = rgb_frame_width(scale);
+    const int out_height = rgb_frame_height(scale);
+    const size_t out_row_bytes = frame_size(out_width, 1, layout);
+    uint64_t lanes[256];
+    for (int i = 0; i < 256; ++i)
+        lanes[i] = uint64_t{colours[i][0]} | uint64_t{colours[i][1]} << lane_bits |
+                   uint64_t{colours[i][2]} << (2 * lane_bits);
+    uint64_t* sums = tables.column_sums.data();
+    const uint8_t* quotients = tables.quotients.data();
+    const AxisTaps& down = tables.down;
+    const int* across_first = tables.across.first.data();
+    const Tap* across_taps = tables.across.taps.data();
+
+    for (int y = 0; y < out_height; ++y) {
+        uint8_t* out = out_frame + static_cast<size_t>(y) * out_row_bytes;
+        if (y > 0 && same_taps(down, y, y - 1)) {
+            std::memcpy(out, out - out_row_bytes, out_row_bytes);
+            continue;
+        }
+        const int first = down.first[y];
+        const int last = down.first[y + 1];
+        if (tables.one_to_one && last - first == 1) {
+            // Inside one screen row: the screen's colours as they are.
+            const uint8_t* row = pixels + static_cast<size_t>(down.taps[first].index) * width;
+            for (int x = 0; x < width; ++x) out = put_pixel<layout>(out, colours[row[x]], 1);
+            continue;
+        }
+        for (int r = first; r < last; ++r) {
+            const uint8_t* row = pixels + static_cast<size_t>(down.taps[r].index) * width;
+            const auto weight = static_cast<uint64_t>(down.taps[r].weight);
+            if (r == first)
+                for (int x = 0; x < width; ++x) sums[x] = weight * lanes[row[x]];
+            else
+                for (int x = 0; x < width; ++x) sums[x] += weight * lanes[row[x]];
+        }
+        if (tables.one_to_one) {
+            for (int x = 0; x < out_width; ++x) out = put_sum<layout>(out, sums[x], quotients);
+            continue;
+        }
+        for (int x = 0; x < out_width; ++x) {
+            uint64_t sum = 0;
+            for (int c = across_first[x]; c < across_first[x + 1]; ++c)
+                sum += static_cast<uint64_t>(across_taps[c].weight) * sums[across_taps[c].index];
+            out = put_sum<layout>(out, sum, quotients);
+        }
+    }
+}
+
 }  // namespace
 
 void frame_to_rgb(const uint8_t* pixels, const uint8_t* palette, int scale, uint8_t* rgb, int detail) {
@@ -149,6 +277,23 @@ void frame_to_pixels(const uint8_t* pixels, const uint8_t* palette, int scale, P
             convert_finer<PixelLayout::bgr0>(pixels, colours, scale, detail, out);
         else
             convert_finer<PixelLayout::rgb24>(pixels, colours, scale, detail, out);
+        return;
+    }
+    if (layout == PixelLayout::bgr0)
+        convert<PixelLayout::bgr0>(pixels, colours, scale, out);
+    else
+        convert<PixelLayout::rgb24>(pixels, colours, scale, out);
+}
+
+void frame_to_pixels_plain(const uint8_t* pixels, const uint8_t* palette, int scale, PixelLayout layout, uint8_t* out,
+                           int detail) {
+    Colours colours;
+    widen_palette(palette, colours);
+    if (detail > 1) {
+        if (layout == PixelLayout::bgr0)
+            convert_finer_plain<PixelLayout::bgr0>(pixels, colours, scale, detail, out);
+        else
+            convert_finer_plain<PixelLayout::rgb24>(pixels, colours, scale, detail, out);
         return;
     }
     if (layout == PixelLayout::bgr0)

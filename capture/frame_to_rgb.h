@@ -46,6 +46,11 @@ void frame_to_rgb(const uint8_t* pixels, const uint8_t* palette, int scale, uint
 void frame_to_pixels(const uint8_t* pixels, const uint8_t* palette, int scale, PixelLayout layout, uint8_t* out,
                      int detail = 1);
 
+// The same bytes computed pixel by pixel, each output pixel's sum on its own:
+// the reference the fast converter is checked against.
+void frame_to_pixels_plain(const uint8_t* pixels, const uint8_t* palette, int scale, PixelLayout layout, uint8_t* out,
+                           int detail = 1);
+
 // The screen itself (320D x 200D at detail D), each pixel its palette
 // colour, nothing mixed: frame_size(320D, 200D, layout) bytes.
 void screen_to_pixels(const uint8_t* pixels, const uint8_t* palette, PixelLayout layout, uint8_t* out,

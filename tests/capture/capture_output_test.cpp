@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -316,6 +317,51 @@ TEST(FrameToRgb, AFinerScreenOfBlocksGivesTheSamePicture) {
     std::vector<uint8_t> rgb(rgb_frame_size(1));
     frame_to_rgb(stripes.data(), white.data(), 1, rgb.data(), 2);
     EXPECT_EQ(rgb[0], 128);  // (255 x 10 + 0 x 10 + 10) / 20
+}
+
+TEST(FrameToRgb, FastConverterGivesThePlainOnesBytes) {
+    // Every screen pixel its own colour, every palette entry used, 63 among
+    // them so that the sums reach their largest: the two passes of the fast
+    // converter must give each output pixel the sum the plain one does, on
+    // sizes where a screen pixel covers several output pixels, the other
+    // way round, one to one, and neither divides the other.  The cases
+    // alternate sizes, so a size's tables kept from the case before would
+    // show too.
+    const struct {
+        int detail;
+        int scale;
+    } cases[] = {{2, 1}, {1, 3}, {2, 3}, {3, 4}, {4, 4}, {8, 1}, {1, 2}, {2, 4},
+                 {5, 2}, {4, 5}, {8, 3}, {7, 6}, {3, 3}, {3, 6}};
+    std::vector<uint8_t> palette(768);
+    for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>((i * 37 + i / 7) % 64);
+    palette[255 * 3] = palette[255 * 3 + 1] = palette[255 * 3 + 2] = 63;
+    for (const auto& c : cases) {
+        const size_t count = 64000 * static_cast<size_t>(c.detail * c.detail);
+        std::vector<uint8_t> pixels(count);
+        uint32_t state = 12345u + static_cast<uint32_t>(c.detail * 16 + c.scale);
+        for (size_t i = 0; i < count; ++i) {
+            state = state * 1664525u + 1013904223u;
+            pixels[i] = static_cast<uint8_t>(state >> 24);
+        }
+        // A block of full white: the largest sum in every lane.
+        for (int y = 0; y < 16 * c.detail; ++y)
+            for (int x = 0; x < 16 * c.detail; ++x) pixels[static_cast<size_t>(y) * 320 * c.detail + x] = 255;
+        for (PixelLayout layout : {PixelLayout::rgb24, PixelLayout::bgr0}) {
+            const size_t size = frame_size(rgb_frame_width(c.scale), rgb_frame_height(c.scale), layout);
+            std::vector<uint8_t> fast(size, 0xAA);
+            std::vector<uint8_t> plain(size, 0x55);
+            frame_to_pixels(pixels.data(), palette.data(), c.scale, layout, fast.data(), c.detail);
+            frame_to_pixels_plain(pixels.data(), palette.data(), c.scale, layout, plain.data(), c.detail);
+            const auto differ = std::mismatch(fast.begin(), fast.end(), plain.begin());
+            ASSERT_TRUE(differ.first == fast.end())
+                << "detail " << c.detail << ", scale " << c.scale << ", layout " << bytes_per_pixel(layout)
+                << " bytes: first difference at byte " << (differ.first - fast.begin());
+        }
+        // White stays white through the widest sums.
+        std::vector<uint8_t> rgb(rgb_frame_size(c.scale));
+        frame_to_rgb(pixels.data(), palette.data(), c.scale, rgb.data(), c.detail);
+        EXPECT_EQ(rgb[0], 255) << "detail " << c.detail << ", scale " << c.scale;
+    }
 }
 
 // ---------------------------------------------------------------- files
