@@ -180,6 +180,104 @@
     };
   }
 
+  // The 2D canvas drawn by a worker (an OffscreenCanvas): the palette look-up,
+  // the enlargement and the step down, the same steps as make2dRenderer's, and
+  // the canvas's rasterizing leave the page's main thread, which then only
+  // hands each new frame over.  Browsers without OffscreenCanvas draw on the
+  // main thread.
+  function canvasWorker() {
+    const width = 320;
+    const height = 200;
+    let context = null;
+    let sourceContext = null;
+    let sourceImage = null;
+    let sourcePixels = null;
+    let enlarged = null;
+    let enlargedContext = null;
+    let layout = null;
+    self.onmessage = function (event) {
+      const message = event.data;
+      if (message.canvas) {
+        context = message.canvas.getContext('2d', { alpha: false });
+        const source = new OffscreenCanvas(width, height);
+        sourceContext = source.getContext('2d', { alpha: false });
+        sourceImage = sourceContext.createImageData(width, height);
+        sourcePixels = new Uint32Array(sourceImage.data.buffer);
+        enlarged = new OffscreenCanvas(1, 1);
+        enlargedContext = enlarged.getContext('2d', { alpha: false });
+        return;
+      }
+      if (message.layout) {
+        layout = message.layout;
+        context.canvas.width = layout.width;
+        context.canvas.height = layout.height;
+        enlarged.width = layout.enlargedWidth;
+        enlarged.height = layout.enlargedHeight;
+      }
+      if (message.clear) {
+        context.clearRect(0, 0, context.canvas.width, context.canvas.height);
+        return;
+      }
+      if (!message.indices || !layout) return;
+      const colours = new Uint32Array(message.colours);
+      const indices = new Uint8Array(message.indices);
+      for (let i = 0; i < indices.length; ++i) sourcePixels[i] = colours[indices[i]];
+      sourceContext.putImageData(sourceImage, 0, 0);
+      enlargedContext.imageSmoothingEnabled = false;
+      enlargedContext.drawImage(sourceContext.canvas, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
+      context.imageSmoothingEnabled = true;
+      context.imageSmoothingQuality = 'low';
+      context.drawImage(enlarged, 0, 0, layout.width, layout.height);
+    };
+  }
+
+  function makeWorker2dRenderer(canvas) {
+    if (typeof OffscreenCanvas !== 'function' || typeof Worker !== 'function' ||
+        typeof canvas.transferControlToOffscreen !== 'function') return null;
+    let worker;
+    try {
+      // A test context: an engine may have OffscreenCanvas without its 2D context.
+      if (!new OffscreenCanvas(1, 1).getContext('2d')) return null;
+      const url = URL.createObjectURL(new Blob(['(' + canvasWorker.toString() + ')();'], { type: 'text/javascript' }));
+      worker = new Worker(url);
+      URL.revokeObjectURL(url);
+      const offscreen = canvas.transferControlToOffscreen();
+      worker.postMessage({ canvas: offscreen }, [offscreen]);
+    } catch (error) {
+      if (worker) worker.terminate();
+      return null;
+    }
+    let layoutSent = null;
+    return {
+      kind: '2d',
+      worker: true,  // the canvas's size is the worker's to set
+      backing: function (layout) {
+        worker.postMessage({ layout: layout });
+        layoutSent = layout;
+        return null;
+      },
+      draw: function (layout) {
+        // Copies of the frame, handed over (not copied again) to the worker.
+        const indices = frame.indices.slice();
+        const colours = frame.colours.slice();
+        const message = { indices: indices.buffer, colours: colours.buffer };
+        if (layout !== layoutSent) {
+          message.layout = layout;
+          layoutSent = layout;
+        }
+        worker.postMessage(message, [indices.buffer, colours.buffer]);
+      },
+      clear: function () { worker.postMessage({ clear: true }); },
+      // The same look-up as the worker's, here, for whoever asks.
+      picture: function () {
+        const pixels = new Uint8ClampedArray(width * height * 4);
+        const view = new Uint32Array(pixels.buffer);
+        for (let i = 0; i < frame.indices.length; ++i) view[i] = frame.colours[frame.indices[i]];
+        return pixels;
+      },
+    };
+  }
+
   const vertexShader = `
 attribute vec2 corner;
 void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
@@ -348,19 +446,22 @@ void main() {
 
   // A canvas that refused or lost WebGL may still give a 2D context; a fresh
   // one (of the same backing size) surely does.
-  function switchTo2d(canvas) {
+  // `inWorker`: drawn by a worker where the browser can (not after a loss
+  // of WebGL: the fresh canvas must show the picture before the next paint).
+  function switchTo2d(canvas, inWorker) {
     const fresh = canvas.cloneNode(false);
     fresh.width = canvas.width;
     fresh.height = canvas.height;
-    renderer = make2dRenderer(fresh);
+    renderer = (inWorker && makeWorker2dRenderer(fresh)) || make2dRenderer(fresh);
     canvas.replaceWith(fresh);
     element.screen = fresh;
     record.renderer = renderer.kind;
+    record.drawnInWorker = renderer.worker === true;
   }
 
   let renderer = (options.webgl && makeGlRenderer(element.screen)) || null;
   if (renderer) record.renderer = renderer.kind;
-  else switchTo2d(element.screen);
+  else switchTo2d(element.screen, true);
 
   // WebGL lost mid-run: a fresh canvas with the 2D renderer in its place,
   // drawn before the browser paints again.
@@ -368,7 +469,7 @@ void main() {
     canvas.addEventListener('webglcontextlost', function (event) {
       event.preventDefault();
       if (element.screen !== canvas) return;
-      switchTo2d(canvas);
+      switchTo2d(canvas, false);
       if (record.layout) {
         [element.screen.width, element.screen.height] = renderer.backing(record.layout);
         renderer.draw(record.layout);
@@ -439,7 +540,8 @@ void main() {
     const layout = pictureLayout(Math.round(element.stage.clientWidth * ratio),
                                  Math.round(element.stage.clientHeight * ratio));
     record.layout = layout;
-    [element.screen.width, element.screen.height] = renderer.backing(layout);
+    const backing = renderer.backing(layout);
+    if (backing) [element.screen.width, element.screen.height] = backing;
     for (const box of [element.screen, element.console]) {
       box.style.left = layout.x / ratio + 'px';
       box.style.top = layout.y / ratio + 'px';
