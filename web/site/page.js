@@ -218,9 +218,9 @@
         context.clearRect(0, 0, context.canvas.width, context.canvas.height);
         return;
       }
-      if (!message.indices || !layout) return;
-      const colours = new Uint32Array(message.colours);
-      const indices = new Uint8Array(message.indices);
+      if (!message.frame || !layout) return;
+      const indices = new Uint8Array(message.frame, 0, width * height);
+      const colours = new Uint32Array(message.frame, width * height, 256);
       for (let i = 0; i < indices.length; ++i) sourcePixels[i] = colours[indices[i]];
       sourceContext.putImageData(sourceImage, 0, 0);
       enlargedContext.imageSmoothingEnabled = false;
@@ -257,15 +257,17 @@
         return null;
       },
       draw: function (layout) {
-        // Copies of the frame, handed over (not copied again) to the worker.
-        const indices = frame.indices.slice();
-        const colours = frame.colours.slice();
-        const message = { indices: indices.buffer, colours: colours.buffer };
+        // A copy of the frame's indices and palette in one buffer, handed
+        // over (not copied again) to the worker.
+        const bytes = new Uint8Array(width * height + 4 * 256);
+        bytes.set(frame.indices);
+        bytes.set(frame.colourBytes, width * height);
+        const message = { frame: bytes.buffer };
         if (layout !== layoutSent) {
           message.layout = layout;
           layoutSent = layout;
         }
-        worker.postMessage(message, [indices.buffer, colours.buffer]);
+        worker.postMessage(message, [bytes.buffer]);
       },
       clear: function () { worker.postMessage({ clear: true }); },
       // The same look-up as the worker's, here, for whoever asks.
@@ -711,7 +713,11 @@ void main() {
       window.requestAnimationFrame(function () {
         waitRequested = false;
         drawNow();
-        resume();
+        // The demo goes on in a task of its own, right after this animation
+        // frame: there its request of the next one costs Chromium's main
+        // thread about 0.01 ms, inside an animation frame's callback 0.09 ms.
+        yieldWaiters.push(resume);
+        yieldChannel.port2.postMessage(0);
       });
     },
     yieldNow: function (wakeUp) {
