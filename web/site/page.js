@@ -228,6 +228,7 @@
       context.imageSmoothingEnabled = true;
       context.imageSmoothingQuality = 'low';
       context.drawImage(enlarged, 0, 0, layout.width, layout.height);
+      self.postMessage('drawn');
     };
   }
 
@@ -248,6 +249,10 @@
       return null;
     }
     let layoutSent = null;
+    // Frames handed over and not drawn yet (window.taluvern.drawsInFlight),
+    // for whoever waits for the picture on the screen.
+    record.drawsInFlight = 0;
+    worker.onmessage = function () { record.drawsInFlight -= 1; };
     return {
       kind: '2d',
       worker: true,  // the canvas's size is the worker's to set
@@ -268,6 +273,7 @@
           layoutSent = layout;
         }
         worker.postMessage(message, [bytes.buffer]);
+        record.drawsInFlight += 1;
       },
       clear: function () { worker.postMessage({ clear: true }); },
       // The same look-up as the worker's, here, for whoever asks.
