@@ -12,6 +12,9 @@ struct AssetState {
     // Header, 768-byte palette, pixels (see assets/pictures.h).
     std::vector<uint8_t> background_image;
     std::vector<uint8_t> font_image;
+    // The title has turned the font sheet's pixels into blend-table rows
+    // (recolour_font_sheet): a sheet made later must be turned alike.
+    bool font_sheet_recoloured = false;
 
     // 256 entries of red, green, blue as 6-bit DAC values (0..63).
     uint8_t demo_palette[768]{};

@@ -18,12 +18,26 @@
 // Chromium's only.  Firefox and WebKit round performance.now() to 1 ms, so
 // their per-stretch medians read whole milliseconds (the sums still count).
 //
+// `--detail K --area WxH` measures only the animation, drawn at detail K
+// (320K x 200K, its art fetched first) in a W x H page, e.g.
+// `--detail 4 --area 1280x960`.
+//
 // Needs the Node.js packages of tests/web (npm ci there).
 import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startServer, launchBrowser, waitForState, run, engine } from '../tests/web/harness.mjs';
 
+const argument = (name) => {
+  const at = process.argv.indexOf(name);
+  return at >= 0 ? process.argv[at + 1] : undefined;
+};
+const detail = Number(argument('--detail') ?? 1);
+const [areaWidth, areaHeight] = (argument('--area') ?? '960x720').split('x').map(Number);
+if (!(Number.isInteger(detail) && detail >= 1 && detail <= 8) || !(areaWidth > 0 && areaHeight > 0)) {
+  throw new Error('usage: node bench/web_page.mjs [--detail 1..8] [--area WxH]');
+}
+const animationOnly = argument('--detail') !== undefined || argument('--area') !== undefined;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -49,7 +63,7 @@ async function nativeMsPerFrameOf(frames) {
 }
 const sameWorkFrames = 3000;
 let nativeMsPerFrame = null;
-if (process.env.TALUVERN_CAPTURE) {
+if (process.env.TALUVERN_CAPTURE && !animationOnly) {
   nativeMsPerFrame = await nativeMsPerFrameOf(sameWorkFrames);
   console.log(`native capture, ${sameWorkFrames} animation frames at 70 a second with their music: ` +
               `${nativeMsPerFrame.toFixed(3)} ms per frame (median of 3, start-up included)`);
@@ -111,7 +125,7 @@ try {
   // Download and start-up: a fresh page each time, started by a key.
   const startTimes = [];
   let download = null;
-  for (let attempt = 0; attempt < 5; ++attempt) {
+  for (let attempt = 0; attempt < (animationOnly ? 0 : 5); ++attempt) {
     const page = await browser.newPage();
     if (page.setCacheEnabled) await page.setCacheEnabled(false);  // WebDriver (WebKit) has no cache switch
     await page.setViewport({ width: 960, height: 720 });
@@ -124,16 +138,18 @@ try {
     download ??= server.requests.map((request) => ({ ...request }));
     await page.close();
   }
-  const total = download.reduce((sum, request) => sum + request.bytes, 0);
-  console.log('download:');
-  for (const request of download) console.log(`  ${request.path}  ${request.bytes} bytes`);
-  console.log(`  total ${total} bytes (${(total / 1048576).toFixed(2)} MiB)`);
-  console.log(`start gesture to first title frame: median ${median(startTimes).toFixed(0)} ms ` +
-              `(${startTimes.map((ms) => ms.toFixed(0)).join(', ')})`);
+  if (download) {
+    const total = download.reduce((sum, request) => sum + request.bytes, 0);
+    console.log('download:');
+    for (const request of download) console.log(`  ${request.path}  ${request.bytes} bytes`);
+    console.log(`  total ${total} bytes (${(total / 1048576).toFixed(2)} MiB)`);
+    console.log(`start gesture to first title frame: median ${median(startTimes).toFixed(0)} ms ` +
+                `(${startTimes.map((ms) => ms.toFixed(0)).join(', ')})`);
+  }
 
   // The same work in the page: the deterministic mode's frames and music,
   // as fast as it goes, without recording; its time between yields per frame.
-  {
+  if (!animationOnly) {
     const page = await browser.newPage();
     if (engine === 'chromium') await page.tracing.start({ categories: ['toplevel', '__metadata', 'devtools.timeline'] });
     await page.goto(server.base + `?fps=70&title=0&frames=${sameWorkFrames}`, { waitUntil: 'load' });
@@ -174,9 +190,10 @@ try {
   const chromium = engine === 'chromium';
   for (const renderer of ['webgl', '2d']) {
     const page = await browser.newPage();
-    await page.setViewport({ width: 960, height: 720 });
-    await page.goto(server.base + '?title=0&webgl=' + (renderer === '2d' ? 0 : 1), { waitUntil: 'load' });
+    await page.setViewport({ width: areaWidth, height: areaHeight });
+    await page.goto(server.base + `?title=0&detail=${detail}&webgl=` + (renderer === '2d' ? 0 : 1), { waitUntil: 'load' });
     await waitForState(page, ['start']);
+    await page.waitForFunction((k) => window.taluvern.detail.applied === k, { polling: 50, timeout: 60000 }, detail);
     await page.keyboard.press('Space');
     await sleep(2000);
     if (chromium) await page.tracing.start({ categories: ['toplevel', '__metadata', 'devtools.timeline'] });
@@ -201,7 +218,8 @@ try {
     const sum = (values) => values.reduce((total, value) => total + value, 0);
     const perFrame = (ms) => `${(ms / presents).toFixed(3)} ms`;
     const workPerFrame = sum(seen.work) / presents;
-    console.log(`animation in ${engine} at 960x720, 20 s in real time, renderer ${seen.renderer} (${seen.state}):`);
+    console.log(`animation in ${engine} at ${areaWidth}x${areaHeight}, detail ${detail}, 20 s in real time, ` +
+                `renderer ${seen.renderer} (${seen.state}):`);
     console.log(`  ${presents} frames, ${(presents / seen.seconds).toFixed(1)} frames per second`);
     console.log(`  demo's main-thread time (between yields, Asyncify included): ${workPerFrame.toFixed(3)} ms per frame; ` +
                 `per stretch median ${median(seen.work).toFixed(2)} ms, 95th percentile ${percentile(seen.work, 0.95).toFixed(2)} ms`);

@@ -43,6 +43,7 @@ void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t
 }
 
 int demo_detail = 1;
+DetailArtSource demo_art_source{embedded_detail_background_pak, embedded_detail_font_pak};
 
 namespace {
 
@@ -51,7 +52,6 @@ void make_pictures_at_detail_or_exit(int detail) {
     if (detail == 1) return;
     std::vector<uint8_t> background;
     std::vector<uint8_t> font;
-    set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
     if (!make_detail_pictures(detail, background_image, font_image, background, font)) {
         error_line("cannot make the pictures at detail " + std::to_string(detail));
         platform_exit(1);
@@ -66,6 +66,9 @@ void prepare_demo() {
     console_print("Please wait.\n");
     unpack_picture_or_exit(embedded_background_pak(), background_image, background_image_size, "background picture");
     unpack_picture_or_exit(embedded_font_pak(), font_image, font_image_size, "font sheet");
+    // The front end's art (the built-in one unless it gave another), also
+    // for a change of detail later in the run.
+    set_detail_art_source(demo_art_source);
     make_pictures_at_detail_or_exit(demo_detail);
 
     // From here on the clock tick plays the music while the rest is prepared.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "assets/detail_pictures.h"
 // The program from start to end: clock tick, preparation, graphics, the
 // animation, shutdown in order, credits.
 
@@ -20,6 +22,10 @@ void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t
 // run_sequence; 1, the default, is the original picture.  The simulation
 // (fish, camera, clock, title timing, song) is the same at every K.
 extern int demo_detail;
+
+// Where the pictures at details above 1 come from: the art linked into the
+// program (the default), or what a front end fetched for the detail.
+extern DetailArtSource demo_art_source;
 
 // Start-up preparation: "Please wait.\n", the two pictures (at demo_detail),
 // the music, the palette and tables, the rasteriser at demo_detail.  A

@@ -13,8 +13,8 @@
 void title_scroller() {
     fish_update();  // its camera position holds the background still for the whole title
 
-    uint8_t* const sheet = font_image.data() + image_pixel_offset;
-    recolour_font_sheet(sheet);
+    recolour_font_sheet(font_image.data() + image_pixel_offset);
+    asset_state.font_sheet_recoloured = true;
 
     build_glyph_blend_table();
     tick_count = 0;
@@ -24,7 +24,8 @@ void title_scroller() {
     if (*line == nullptr) return;
     for (;;) {
         if (key_waiting()) return;
-        draw_title_line(raster_context.frame_buffers[0], sheet, *line, phase);
+        // Read at every frame: a change of detail between frames replaces the sheet.
+        draw_title_line(raster_context.frame_buffers[0], font_image.data() + image_pixel_offset, *line, phase);
         wave_tables_update();
         present_frame(background_window(), wave_columns, wave_rows);
         display_frame_presented();

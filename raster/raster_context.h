@@ -54,3 +54,12 @@ inline const int32_t& raster_detail = raster_state.detail;
 // (scene_render writes them before any polygon is drawn).  Before the first
 // call the record is that of raster_init(1).
 void raster_init(int detail = 1);
+
+// raster_state as it is, at detail K (clamped to 1..8): the screen 320K x
+// 200K, the three frame buffers (in their present order) and the visible
+// picture carried over with each pixel taken from the one under its centre,
+// the clip window and the projection scaled to the new screen, the filler's
+// offsets kept.  Moved into raster_state it draws on from the next frame
+// with no jump in the three-buffer order.  Throws std::bad_alloc when the
+// memory runs out; raster_state is only read.
+RasterState raster_state_at_detail(int detail);

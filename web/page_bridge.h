@@ -14,11 +14,11 @@ void page_wait_animation_frame();
 void page_yield();
 double page_visible_time_ms();
 
-// The 320x200 picture as palette indices, top row first, and the palette's
-// 256 colours as RGBA (red in the lowest byte); the page looks them up and
-// scales the picture.  `present` 1: a new frame; 0: the same frame in a new
-// palette.
-void page_show_picture(const uint8_t* indices, const uint32_t* colours, int present);
+// The width x height picture (320K x 200K at detail K) as palette indices,
+// top row first, and the palette's 256 colours as RGBA (red in the lowest
+// byte); the page looks them up and scales the picture.  `present` 1: a new
+// frame; 0: the same frame in a new palette.
+void page_show_picture(const uint8_t* indices, const uint32_t* colours, int present, int width, int height);
 // 1: graphics (the canvas), 0: text (the console panel only).
 void page_set_graphics_mode(int graphics);
 void page_console_print(const char* text);
@@ -36,9 +36,13 @@ void page_audio_queue(const int16_t* interleaved_stereo, int frames);
 
 // Deterministic mode: each captured present, each uploaded palette and the
 // music of each present, for whoever watches the page.
-void page_record_frame(const uint8_t* pixels, int frame_number);
+void page_record_frame(const uint8_t* pixels, int size, int frame_number);
 void page_record_palette(const uint8_t* palette);
 void page_record_music(const int16_t* interleaved_stereo, int frames);
+
+// The running demo's detail after the page's request (web_request_detail):
+// `changed` 1 when it draws at `detail` now, 0 when it stayed where it was.
+void page_detail_changed(int detail, int changed);
 
 // The run ends here for good (the screenshot writer's failure exits).
 void page_exit(int status);

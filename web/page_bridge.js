@@ -8,9 +8,9 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function (wakeUp) { Module.page.yieldNow(wakeUp); });
   },
   page_visible_time_ms: function () { return Module.page.visibleTimeMs(); },
-  page_show_picture: function (indices, colours, present) {
-    Module.page.showPicture(HEAPU8.subarray(indices, indices + 320 * 200), HEAPU32.subarray(colours >> 2, (colours >> 2) + 256),
-                            present !== 0);
+  page_show_picture: function (indices, colours, present, width, height) {
+    Module.page.showPicture(HEAPU8.subarray(indices, indices + width * height),
+                            HEAPU32.subarray(colours >> 2, (colours >> 2) + 256), present !== 0, width, height);
   },
   page_set_graphics_mode: function (graphics) { Module.page.setGraphicsMode(graphics !== 0); },
   page_console_print: function (text) { Module.page.consolePrint(UTF8ToString(text)); },
@@ -22,12 +22,13 @@ mergeInto(LibraryManager.library, {
   page_audio_queue: function (samples, frames) {
     Module.page.audioQueue(HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * frames));
   },
-  page_record_frame: function (pixels, number) {
-    Module.page.recordFrame(HEAPU8.subarray(pixels, pixels + 320 * 200), number);
+  page_record_frame: function (pixels, size, number) {
+    Module.page.recordFrame(HEAPU8.subarray(pixels, pixels + size), number);
   },
   page_record_palette: function (palette) { Module.page.recordPalette(HEAPU8.subarray(palette, palette + 768)); },
   page_record_music: function (samples, frames) {
     Module.page.recordMusic(HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * frames));
   },
+  page_detail_changed: function (detail, changed) { Module.page.detailChanged(detail, changed !== 0); },
   page_exit: function (status) { Module.page.exit(status); },
 });

@@ -3,20 +3,63 @@
 // the picture and the clock.
 #include <emscripten/emscripten.h>
 
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "assets/detail_pictures.h"
 #include "assets/palette.h"
 #include "flow/run_sequence.h"
 #include "raster/present.h"
 #include "scene/tick_count.h"
 #include "web/web_run.h"
 
-extern "C" EMSCRIPTEN_KEEPALIVE int web_run_demo(int frame_rate, int present_limit, int hold_after, int no_title) {
+namespace {
+
+// The packed art of each detail the page has fetched (empty: not fetched).
+std::vector<uint8_t> fetched_backgrounds[painted_detail_limit + 1];
+std::vector<uint8_t> fetched_fonts[max_detail + 1];
+
+std::vector<uint8_t>* fetched_art(int font, int detail) {
+    if (font != 0) return detail >= 2 && detail <= max_detail ? &fetched_fonts[detail] : nullptr;
+    return detail >= 2 && detail <= painted_detail_limit ? &fetched_backgrounds[detail] : nullptr;
+}
+
+std::span<const uint8_t> fetched_background_pak(int painted_detail) {
+    const std::vector<uint8_t>* art = fetched_art(0, painted_detail);
+    return art ? std::span<const uint8_t>(*art) : std::span<const uint8_t>();
+}
+
+std::span<const uint8_t> fetched_font_pak(int detail) {
+    const std::vector<uint8_t>* art = fetched_art(1, detail);
+    return art ? std::span<const uint8_t>(*art) : std::span<const uint8_t>();
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_detail_art_storage(int font, int detail, int size) {
+    std::vector<uint8_t>* art = fetched_art(font, detail);
+    if (art == nullptr || size <= 0) return nullptr;
+    art->assign(static_cast<size_t>(size), 0);
+    return art->data();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int web_run_demo(int frame_rate, int present_limit, int hold_after, int no_title,
+                                                 int detail) {
     web_run = WebRun{};
+    demo_detail = detail >= min_detail && detail <= max_detail ? detail : 1;
+    demo_art_source = DetailArtSource{fetched_background_pak, fetched_font_pak};
     web_run.options = WebRunOptions{frame_rate, present_limit < 0 ? web_unlimited_presents : present_limit,
                                     hold_after < 0 ? web_unlimited_presents : hold_after, no_title != 0};
     return run_sequence();
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void web_request_detail(int detail) { web_run.requested_detail = detail; }
+
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_visible_frame() { return visible_frame_buffer; }
+
+extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_width() { return raster_state.screen_width; }
+extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_height() { return raster_state.screen_height; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_demo_palette() { return demo_palette; }
 

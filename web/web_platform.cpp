@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "flow/detail_change.h"
 #include "flow/frame_clock.h"
 #include "flow/music.h"
 #include "flow/platform.h"
@@ -45,7 +46,10 @@ bool limit_reached() {
 }
 
 // The page looks the colours up itself (on the graphics card where it can).
-void show_picture(bool present) { page_show_picture(visible_frame_buffer, colours, present ? 1 : 0); }
+void show_picture(bool present) {
+    page_show_picture(visible_frame_buffer, colours, present ? 1 : 0, raster_state.screen_width,
+                      raster_state.screen_height);
+}
 
 // Real time: where a frame's time goes, summed over the run (see web_run.h).
 void wait_animation_frame() {
@@ -85,7 +89,7 @@ void queue_music() {
 // in the capture's order.
 void capture_present() {
     const int64_t present = web_run.presents;
-    page_record_frame(visible_frame_buffer, static_cast<int>(present));
+    page_record_frame(visible_frame_buffer, static_cast<int>(raster_state.screen_size), static_cast<int>(present));
     const int64_t samples = samples_of_present(present, web_run.options.frame_rate);
     music_chunk.resize(static_cast<size_t>(2 * samples));
     // Always rendered: the song must move on and reach its end.
@@ -93,6 +97,14 @@ void capture_present() {
     page_record_music(music_chunk.data(), static_cast<int>(samples));
     tick_count.fetch_add(ticks_after_present(present, web_run.options.frame_rate));
     web_run.presents = present + 1;
+}
+
+// A detail the page asked for, between this present and the next frame.
+void change_detail_if_asked() {
+    const int detail = web_run.requested_detail;
+    if (detail == 0) return;
+    web_run.requested_detail = 0;
+    page_detail_changed(detail, change_demo_detail(detail) ? 1 : 0);
 }
 
 }  // namespace
@@ -139,6 +151,7 @@ void display_frame_presented() {
         if (limit_reached()) return;  // past the end: neither shown nor counted, as in the capture
         show_picture(true);
         capture_present();
+        change_detail_if_asked();
         page_yield();
         if (web_run.options.hold_after != web_unlimited_presents && web_run.presents == web_run.options.hold_after)
             while (page_peek_key() < 0) page_wait_animation_frame();
@@ -149,6 +162,7 @@ void display_frame_presented() {
     show_picture(true);
     const double shown = now_ms();
     web_run.costs.show_ms += shown - entered;
+    change_detail_if_asked();
     ++web_run.presents;
     web_run.next_frame_ms += frame_period_ms;
     const double now = page_visible_time_ms();

@@ -36,16 +36,31 @@ struct WebRun {
     int64_t ticks_counted;  // ticks since clock_tick_install
     double audio_rate;      // Hz of the open output
     WebFrameCosts costs;
+    int requested_detail;  // the detail the page asked for since the last present; 0: none
 };
 
 extern WebRun web_run;
 
-// Runs the demo once with these options (each run the same as the first);
-// returns the run sequence's status.  Yields to the browser while it runs.
-extern "C" int web_run_demo(int frame_rate, int present_limit, int hold_after, int no_title);
+// Runs the demo once with these options at `detail` (1..8; another value: 1),
+// each run the same as the first; returns the run sequence's status.  Yields
+// to the browser while it runs.  Details above 1 need their art first.
+extern "C" int web_run_demo(int frame_rate, int present_limit, int hold_after, int no_title, int detail);
+
+// Room for `size` bytes of a detail's packed art, fetched by the page: the
+// font sheet (font 1, detail 2..8) or the painted background (font 0, detail
+// 2..4); null for another detail.  The bytes stay until replaced.
+extern "C" uint8_t* web_detail_art_storage(int font, int detail, int size);
+
+// Asks the running demo to draw at `detail` from its next frame on (its art
+// handed over first); the page hears of the result through
+// page_detail_changed after the next present.
+extern "C" void web_request_detail(int detail);
 
 // Where the page's tests read the picture, the palette and the clock.
 extern "C" const uint8_t* web_visible_frame();
+// The size of the screen web_visible_frame shows: 320K x 200K at detail K.
+extern "C" int web_screen_width();
+extern "C" int web_screen_height();
 extern "C" const uint8_t* web_demo_palette();
 extern "C" int32_t web_tick_count();
 // The run's WebFrameCosts, as doubles in its field order.

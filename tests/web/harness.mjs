@@ -64,7 +64,10 @@ export async function startServer() {
     const url = new URL(request.url, 'http://127.0.0.1');
     let name = url.pathname.startsWith(sitePath) ? url.pathname.slice(sitePath.length) : null;
     if (name === '') name = 'index.html';
-    if (name === null || name.includes('/') || name.startsWith('.')) {
+    // The site's files, and those of its detail/ folder.
+    const parts = name === null ? [] : name.split('/');
+    if (parts.length === 0 || parts.length > 2 || (parts.length === 2 && parts[0] !== 'detail') ||
+        parts.some((part) => part === '' || part.startsWith('.'))) {
       response.writeHead(404).end();
       return;
     }

@@ -97,6 +97,7 @@ async function finishedRun(opened, runIndex = 0) {
       console: runRecord.console,
       music: toBase64(new Uint8Array(samples.buffer)),
       picture: toBase64(record.picture()),
+      detail: { run: runRecord.detail, applied: record.detail.applied, failures: record.detail.failures },
     };
   }, runIndex);
 }
@@ -181,6 +182,22 @@ const exactCases = [
     query: '?fps=24&frames=400&title=0',
     args: ['--fps', '24', '--frames', '400', '--no-title'],
   },
+  // The demo drawn at 2 and 4 times its detail: the page fetches that
+  // detail's art and gives the capture's frames of 640x400 and 1280x800.
+  ...[2, 4].flatMap((detail) => [
+    {
+      name: `300 title frames at detail ${detail}`,
+      query: `?fps=70&frames=300&detail=${detail}`,
+      args: ['--fps', '70', '--frames', '300', '--detail', String(detail)],
+      detail,
+    },
+    {
+      name: `300 animation frames at detail ${detail}`,
+      query: `?fps=70&frames=300&title=0&detail=${detail}`,
+      args: ['--fps', '70', '--frames', '300', '--no-title', '--detail', String(detail)],
+      detail,
+    },
+  ]),
 ];
 const pageRuns = new Map();
 
@@ -200,6 +217,9 @@ for (const exact of exactCases) {
     const picture = Buffer.from(page.picture, 'base64');
     assert.equal(firstDifference(picture, expectedPicture(expected.lastFrame, expected.palette)), -1,
       'the canvas does not show the last frame through the palette');
+    const detail = exact.detail ?? 1;
+    assert.equal(expected.lastFrame.length, 64000 * detail * detail);
+    assert.deepEqual(page.detail, { run: detail, applied: detail, failures: [] });
     assertCleanPage(opened);
     await opened.page.close();
   });

@@ -11,12 +11,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer, request as httpRequest } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { readFile, rm } from 'node:fs/promises';
 import { inflateSync } from 'node:zlib';
 import path from 'node:path';
 import {
   startServer, launchBrowser, openPage, waitForState, nativeCapture, cannot, cannotShow, touchScreenBrowser,
-  expectedPicture, widenDac,
+  expectedPicture, widenDac, siteDir,
 } from './harness.mjs';
 
 let server;
@@ -238,16 +238,17 @@ function decodePng(bytes) {
   return { width: header.width, height: header.height, rgba };
 }
 
-// The picture a person should see: the 320x200 frame through the palette,
-// enlarged by whole pixels (each axis by its own factor), then stepped down
-// to the area's size by bilinear filtering (pixel centres at half pixels,
-// edges clamped).
-function expectedOnScreen(frame, palette, layout) {
+// The picture a person should see: the frame (320K x 200K at detail K)
+// through the palette, enlarged by whole pixels (each axis by its own
+// factor), then stepped down to the area's size by bilinear filtering (pixel
+// centres at half pixels, edges clamped).
+function expectedOnScreen(frame, palette, layout, detail) {
+  const frameWidth = 320 * detail;
   const big = { width: layout.enlargedWidth, height: layout.enlargedHeight };
-  const factorX = big.width / 320;
-  const factorY = big.height / 200;
+  const factorX = big.width / frameWidth;
+  const factorY = big.height / (200 * detail);
   const colour = (bx, by, channel) => {
-    const index = frame[Math.floor(by / factorY) * 320 + Math.floor(bx / factorX)];
+    const index = frame[Math.floor(by / factorY) * frameWidth + Math.floor(bx / factorX)];
     return widenDac(palette[3 * index + channel]);
   };
   const out = new Float32Array(layout.width * layout.height * 3);
@@ -282,11 +283,34 @@ function expectedOnScreen(frame, palette, layout) {
 // anything laid over the picture far more.
 const pixelTolerance = { meanLevels: 1, largeLevels: 12, largeShare: 0.00002 };
 
+// Bytes out of the page as base64 (a picture of a million pixels as an
+// array of numbers is more than Firefox's driver carries): 'picture', the
+// canvas's picture, or 'moment', the visible frame, the palette and the
+// picture of one moment (the demo is held by the evaluation that reads them).
+function pageBytes(page, what) {
+  return page.evaluate((wanted) => {
+    const picture = window.taluvern.picture();
+    let bytes = picture;
+    if (wanted === 'moment') {
+      const frame = Module._web_visible_frame();
+      const palette = Module._web_demo_palette();
+      const size = Module._web_screen_width() * Module._web_screen_height();
+      bytes = new Uint8Array(size + 768 + picture.length);
+      bytes.set(Module.HEAPU8.subarray(frame, frame + size), 0);
+      bytes.set(Module.HEAPU8.subarray(palette, palette + 768), size);
+      bytes.set(picture, size + 768);
+    }
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }, what).then((text) => Buffer.from(text, 'base64'));
+}
+
 const hasWebGl = (page) => page.evaluate(() => !!document.createElement('canvas').getContext('webgl'));
 
 // The screenshot of the held frame against the native frame enlarged as the
 // page does; black around the area.  `t` reports the differences seen.
-async function assertScreenShowsFrame(t, page, viewport, frame, palette) {
+async function assertScreenShowsFrame(t, page, viewport, frame, palette, detail = 1) {
   const shot = decodePng(await page.screenshot());
   const seen = await page.evaluate(() => {
     const controls = document.getElementById('controls').getBoundingClientRect();
@@ -299,7 +323,8 @@ async function assertScreenShowsFrame(t, page, viewport, frame, palette) {
   assert.equal(seen.ratio, 1);
   assert.deepEqual([shot.width, shot.height], [viewport.width, viewport.height]);
   const { layout } = seen;
-  const expected = expectedOnScreen(frame, palette, layout);
+  assert.equal(frame.length, 64000 * detail * detail);
+  const expected = expectedOnScreen(frame, palette, layout, detail);
   const [cl, ct, cr, cb] = seen.controls;
   const inControls = (x, y) => x >= cl - 1 && x <= cr + 1 && y >= ct - 1 && y <= cb + 1;
 
@@ -343,34 +368,43 @@ async function assertScreenShowsFrame(t, page, viewport, frame, palette) {
 }
 
 const heldHold = 200;
-let heldNative = null;
-async function heldNativeFrame() {
-  if (!heldNative) {
-    const native = await nativeCapture(['--fps', '70', '--frames', String(heldHold), '--no-title']);
-    heldNative = {
+const heldNative = new Map();
+// The native frame at present heldHold, at `detail` (1..8).
+async function heldNativeFrame(detail = 1) {
+  if (!heldNative.has(detail)) {
+    const native = await nativeCapture(['--fps', '70', '--frames', String(heldHold), '--no-title', '--detail', String(detail)]);
+    heldNative.set(detail, {
       frame: await readFile(path.join(native.dir, 'raw', native.frameNames[heldHold - 1])),
       palette: await readFile(path.join(native.dir, 'raw', 'palette.raw')),
-    };
+    });
+    await rm(native.dir, { recursive: true });
   }
-  return heldNative;
+  return heldNative.get(detail);
 }
 
 // Both renderers (WebGL where the browser has it, asked for by webgl=1 as
 // headless browsers draw it in software, and the 2D canvas), at both sizes;
-// and WebGL lost while the frame is held.
+// WebGL lost while the frame is held; the demo at a higher detail
+// (?detail=K), whose finer picture the canvas steps down.
 const screenshotCases = [
   { size: sizes[0], renderer: 'webgl' },
   { size: sizes[1], renderer: 'webgl' },
   { size: sizes[0], renderer: '2d' },
   { size: sizes[1], renderer: '2d' },
   { size: sizes[0], renderer: 'webgl', lose: true },
+  { size: sizes[0], renderer: '2d', detail: 4 },
+  { size: sizes[1], renderer: '2d', detail: 2 },
+  { size: sizes[0], renderer: 'webgl', detail: 2 },
+  { size: sizes[1], renderer: 'webgl', detail: 4 },
 ];
 
-for (const { size: { name, viewport }, renderer, lose } of screenshotCases) {
-  const what = lose ? 'WebGL lost while a frame is held: the 2D canvas shows it at once' : `the ${renderer} renderer`;
+for (const { size: { name, viewport }, renderer, lose, detail = 1 } of screenshotCases) {
+  const what = (lose ? 'WebGL lost while a frame is held: the 2D canvas shows it at once' : `the ${renderer} renderer`) +
+    (detail > 1 ? ` at detail ${detail}` : '');
   test(`${name} ${viewport.width}x${viewport.height}, ${what}: a screenshot shows the native frame enlarged, black around it`,
     { skip: cannotShow(viewport) || (renderer === 'webgl' && cannot.webgl) }, async (t) => {
-    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}&webgl=${renderer === '2d' ? 0 : 1}`, viewport);
+    const opened = await openPage(browser, server,
+      `?fps=70&title=0&hold=${heldHold}&webgl=${renderer === '2d' ? 0 : 1}&detail=${detail}`, viewport);
     const { page } = opened;
     if (renderer === 'webgl') assert.ok(await hasWebGl(page), 'no WebGL in this browser, and the harness gives no reason');
     await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
@@ -399,8 +433,8 @@ for (const { size: { name, viewport }, renderer, lose } of screenshotCases) {
       assert.ok(atLoss.lit > 0.9 * atLoss.size, `only ${atLoss.lit} of ${atLoss.size} pixels lit right after the loss`);
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     }
-    const { frame, palette } = await heldNativeFrame();
-    await assertScreenShowsFrame(t, page, viewport, frame, palette);
+    const { frame, palette } = await heldNativeFrame(detail);
+    await assertScreenShowsFrame(t, page, viewport, frame, palette, detail);
     const onTop = await onTopOverPicture(page);
     assert.deepEqual(notOnTop(onTop, 'screen'), [], 'something covers the held picture');
     await page.keyboard.press('Escape');
@@ -410,19 +444,19 @@ for (const { size: { name, viewport }, renderer, lose } of screenshotCases) {
   });
 }
 
-test('the WebGL and the 2D renderer give the same 320x200 picture: the native frame through the palette', async (t) => {
+for (const detail of [1, 4]) {
+test(`the WebGL and the 2D renderer give the same ${320 * detail}x${200 * detail} picture: the native frame through the palette`, async (t) => {
   const pictures = {};
   for (const query of ['&webgl=1', '&webgl=0']) {
-    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}${query}`);
+    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}${query}&detail=${detail}`);
     const { page } = opened;
     await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
       { timeout: 120000, polling: 50 }, heldHold);
-    const seen = await page.evaluate(() => ({ renderer: window.taluvern.renderer, picture: Array.from(window.taluvern.picture()) }));
-    pictures[seen.renderer] = Buffer.from(seen.picture);
+    pictures[await page.evaluate(() => window.taluvern.renderer)] = await pageBytes(page, 'picture');
     await page.keyboard.press('Escape');
     await waitForState(page, ['over'], 30000);
   }
-  const { frame, palette } = await heldNativeFrame();
+  const { frame, palette } = await heldNativeFrame(detail);
   const expected = expectedPicture(frame, palette);
   assert.ok(pictures['2d'], 'no 2D renderer run');
   assert.ok(pictures['2d'].equals(expected), 'the 2D renderer\'s picture differs from the native frame');
@@ -433,6 +467,7 @@ test('the WebGL and the 2D renderer give the same 320x200 picture: the native fr
   assert.ok(pictures.webgl, 'no WebGL renderer run, and the harness gives no reason');
   assert.ok(pictures.webgl.equals(expected), 'the WebGL renderer\'s picture differs from the native frame');
 });
+}
 
 // Without webgl=1 the page takes WebGL only where the browser does not draw
 // it in software: a software renderer that names itself gets the 2D canvas.
@@ -622,3 +657,235 @@ for (const { query, said, realTime, unlimited, presents } of parameterCases) {
     assert.deepEqual(opened.problems, []);
   });
 }
+
+// ---- The detail: the control next to the buttons and ?detail=K.
+
+// The detail control's box and what is on top at its middle.
+async function detailControl(page) {
+  return page.evaluate(() => {
+    const control = document.getElementById('detail');
+    const box = control.getBoundingClientRect();
+    const x = box.left + box.width / 2;
+    const y = box.top + box.height / 2;
+    return {
+      box: [box.left, box.top, box.right, box.bottom],
+      x, y,
+      onTop: document.elementFromPoint(x, y)?.id,
+      value: control.value,
+      options: Array.from(control.options, (option) => option.textContent),
+      focused: document.activeElement === control,
+    };
+  });
+}
+
+// Picks `value` as a person does from the control's list: the driver
+// cannot click into the browser's own list, so the choice is set and
+// announced as the list does.
+const pickDetail = (page, value) => page.evaluate((wanted) => {
+  const control = document.getElementById('detail');
+  control.value = wanted;
+  control.dispatchEvent(new Event('change', { bubbles: true }));
+}, value);
+
+const detailRequests = (requests) => requests.filter((request) => request.path.includes('/detail/')).map((request) => request.path.split('/').pop());
+
+test('the first download has no detail art; a detail\'s art is fetched once, when it is chosen, at most 4 MB', async () => {
+  const requestsBefore = server.requests.length;
+  const opened = await openPage(browser, server, '', sizes[0].viewport);
+  const { page } = opened;
+  await waitForState(page, ['start']);
+  const first = server.requests.slice(requestsBefore);
+  assert.deepEqual(detailRequests(first), []);
+  const firstBytes = first.reduce((sum, request) => sum + request.bytes, 0);
+  assert.ok(firstBytes <= 2e6, `the first download is ${firstBytes} bytes`);
+
+  // Keyboard only, on the start screen: Tab reaches the control without
+  // starting the demo, arrows choose 4x (Original, Sharp, 2x, 3x, 4x).
+  for (let tries = 0; tries < 6 && !(await detailControl(page)).focused; ++tries) await page.keyboard.press('Tab');
+  assert.ok((await detailControl(page)).focused, 'Tab does not reach the detail control');
+  for (let i = 0; i < 4; ++i) await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => window.taluvern.detail.applied === 4, { timeout: 30000, polling: 50 });
+  const chosen = await page.evaluate(() => ({ state: window.taluvern.state, value: document.getElementById('detail').value }));
+  assert.deepEqual(chosen, { state: 'start', value: '4' });
+  // Back to Original and to 4x again: nothing fetched twice.
+  await pickDetail(page, '1');
+  await pickDetail(page, '4');
+  await page.waitForFunction(() => window.taluvern.detail.applied === 4, { timeout: 30000, polling: 50 });
+  const fetched = server.requests.slice(requestsBefore).filter((request) => request.path.includes('/detail/'));
+  assert.deepEqual(fetched.map((request) => request.path.split('/').pop()).sort(), ['background_4.pak', 'font_4.pak']);
+  assert.ok(fetched.reduce((sum, request) => sum + request.bytes, 0) <= 4e6);
+  assert.deepEqual(opened.problems, []);
+  await page.close();
+
+  // Every detail's files within the same bound.
+  for (let detail = 2; detail <= 8; ++detail) {
+    const names = [`background_${Math.min(detail, 4)}.pak`, `font_${detail}.pak`];
+    let bytes = 0;
+    for (const name of names) bytes += (await readFile(path.join(siteDir, 'detail', name))).length;
+    assert.ok(bytes <= 4e6, `detail ${detail}: ${bytes} bytes`);
+  }
+});
+
+for (const { name, viewport } of sizes) {
+  test(`${name} ${viewport.width}x${viewport.height}: the detail control is on top in the corner; choosing 4x in a run does not end it, and the canvas then shows the 1280x800 picture`,
+    { skip: cannotShow(viewport) }, async () => {
+    const opened = await openPage(browser, server, '?title=0', viewport);
+    const { page } = opened;
+    await waitForState(page, ['start']);
+    await page.keyboard.press(' ');
+    await page.waitForFunction(() => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents >= 10,
+      { timeout: 30000, polling: 50 });
+    const control = await detailControl(page);
+    assert.equal(control.onTop, 'detail', 'the detail control is covered');
+    assert.equal(control.value, '1');
+    assert.deepEqual(control.options.slice(0, 3), ['Original', `Sharp (${await page.evaluate(() => window.taluvern.layout.sharpDetail)}x)`, '2x']);
+    const [left, top, right, bottom] = control.box;
+    assert.ok(left >= 0 && top >= 0 && right <= viewport.width && bottom <= viewport.height, `the control at ${control.box}`);
+    assert.ok(right > viewport.width - 200 && bottom > viewport.height - 40, `the control is not in the bottom right corner: ${control.box}`);
+
+    await page.mouse.click(control.x, control.y);
+    await pickDetail(page, '4');
+    await page.waitForFunction(() => window.taluvern.detail.running === 4 && Module._web_screen_width() === 1280,
+      { timeout: 30000, polling: 50 });
+    const presentsAtChange = await page.evaluate(() => window.taluvern.runs[0].presents);
+    await page.waitForFunction((n) => window.taluvern.runs[0].presents >= n + 10, { timeout: 30000, polling: 50 }, presentsAtChange);
+    const shown = await page.evaluate(() => ({
+      state: window.taluvern.state,
+      keys: window.taluvern.runs[0].keys,
+      changes: window.taluvern.runs[0].detailChanges.map((change) => [change.detail, change.changed]),
+      focused: document.activeElement === document.getElementById('detail'),
+    }));
+    // The frame, palette and canvas picture of one moment: the demo is held
+    // by the evaluation that reads them.
+    const moment = await pageBytes(page, 'moment');
+    const [frame, palette, picture] = [moment.subarray(0, 1024000), moment.subarray(1024000, 1024768), moment.subarray(1024768)];
+    assert.equal(shown.state, 'running');
+    assert.deepEqual(shown.keys, [], 'the control\'s click or choice reached the demo as a key');
+    assert.deepEqual(shown.changes, [[4, true]]);
+    assert.equal(shown.focused, false, 'the control keeps the keys after the choice');
+    assert.ok(picture.equals(expectedPicture(frame, palette)), 'the canvas does not show the 1280x800 frame through the palette');
+    const during = await onTopOverPicture(page);
+    assert.deepEqual(notOnTop(during, 'screen'), [], 'something covers the picture after the change');
+
+    // The next key is the demo's again: it ends the run.
+    await page.keyboard.press('x');
+    await waitForState(page, ['over'], 30000);
+    assert.deepEqual(await page.evaluate(() => window.taluvern.errors), []);
+    assert.deepEqual(opened.problems, []);
+  });
+}
+
+// The share of adjacent rows of the picture's area, in a screenshot, that
+// repeat the row before: the original's 200 rows enlarged to 800 repeat
+// three rows in four; at detail 4 each screen row is a row of its own.
+function repeatedRowShare(shot, layout) {
+  let repeated = 0;
+  const rows = Math.floor(layout.height * 0.8);  // above the buttons
+  for (let y = layout.y + 1; y < layout.y + rows; ++y) {
+    const row = shot.rgba.subarray(4 * (y * shot.width + layout.x), 4 * (y * shot.width + layout.x + layout.width));
+    const above = shot.rgba.subarray(4 * ((y - 1) * shot.width + layout.x), 4 * ((y - 1) * shot.width + layout.x + layout.width));
+    if (row.equals(above)) repeated += 1;
+  }
+  return repeated / (rows - 1);
+}
+
+test('a held frame at detail 4 has finer edges on screen than at detail 1: hardly a row repeats', async (t) => {
+  const shares = {};
+  for (const detail of [1, 4]) {
+    const opened = await openPage(browser, server, `?fps=70&title=0&hold=${heldHold}&detail=${detail}`, sizes[0].viewport);
+    const { page } = opened;
+    await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
+      { timeout: 120000, polling: 50 }, heldHold);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const shot = decodePng(await page.screenshot());
+    shares[detail] = repeatedRowShare(shot, await page.evaluate(() => window.taluvern.layout));
+    await page.keyboard.press('Escape');
+    await waitForState(page, ['over'], 30000);
+    assert.deepEqual(opened.problems, []);
+    await page.close();
+  }
+  t.diagnostic(`rows repeating the row above: ${shares[1].toFixed(3)} at detail 1, ${shares[4].toFixed(3)} at detail 4`);
+  assert.ok(shares[1] > 0.6, `detail 1 repeats only ${shares[1]} of its rows: not the enlarged original`);
+  assert.ok(shares[4] < 0.1, `detail 4 repeats ${shares[4]} of its rows: an enlargement, not the finer picture`);
+});
+
+test('a detail\'s art that fails: said next to the control, the picture stays, and choosing it again fetches it', async () => {
+  const faulty = await startFaultyServer({ 'font_4.pak': 'fail once', 'background_4.pak': 'hold halfway' });
+  try {
+    const opened = await openPage(browser, faulty, '', sizes[0].viewport);
+    const { page } = opened;
+    await waitForState(page, ['start']);
+    await pickDetail(page, '4');
+    for (let tries = 0; tries < 200 && !faulty.isHeld('background_4.pak'); ++tries) await sleep(50);
+    assert.ok(faulty.isHeld('background_4.pak'));
+    // While it comes: how much has arrived, in plain words, on top.
+    await page.waitForFunction(() => /of 2\.\d MB/.test(window.taluvern.detail.status), { timeout: 10000, polling: 50 });
+    const status = () => page.evaluate(() => {
+      const box = document.getElementById('detail-status').getBoundingClientRect();
+      return {
+        text: document.getElementById('detail-status').textContent,
+        shown: !document.getElementById('detail-status').hidden && box.width > 0,
+        onTop: document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2)?.id,
+        value: document.getElementById('detail').value,
+        applied: window.taluvern.detail.applied,
+      };
+    });
+    const loading = await status();
+    assert.match(loading.text, /^Fetching the 4x picture\u2026 1\.\d of 2\.\d MB$/);
+    assert.ok(loading.shown);
+    assert.equal(loading.onTop, 'detail-status');
+    faulty.release('background_4.pak');
+    await page.waitForFunction(() => /could not be loaded/.test(window.taluvern.detail.status), { timeout: 10000, polling: 50 });
+    const failed = await status();
+    assert.match(failed.text, /^The 4x picture could not be loaded \(detail\/font_4\.pak: the server answered 503.*\): the picture stays the original\.$/);
+    assert.equal(failed.value, '1');
+    assert.equal(failed.applied, 1);
+
+    // The run goes on at the original detail.
+    await page.keyboard.press(' ');
+    await page.waitForFunction(() => window.taluvern.runs[0].presents >= 10, { timeout: 30000, polling: 50 });
+    assert.equal(await page.evaluate(() => [window.taluvern.runs[0].detail, Module._web_screen_width()].join()), '1,320');
+    // Chosen again: only the missing file is fetched, and the run switches.
+    await pickDetail(page, '4');
+    await page.waitForFunction(() => window.taluvern.detail.running === 4, { timeout: 30000, polling: 50 });
+    assert.deepEqual(faulty.requests.filter((name) => name.endsWith('.pak')).sort(),
+      ['background_4.pak', 'font_4.pak', 'font_4.pak']);
+    assert.equal((await status()).shown, false);
+    await page.keyboard.press('Escape');
+    await waitForState(page, ['over'], 30000);
+    assert.ok(opened.problems.every((problem) => /503/.test(problem)), opened.problems.join('\n'));
+  } finally {
+    await faulty.close();
+  }
+});
+
+// Sharp: the largest K whose 320K x 240K fits the picture's area, chosen
+// again as the window changes size.
+const sharpSizes = [
+  { viewport: { width: 1280, height: 800 }, detail: 3 },   // area 1067x800
+  { viewport: { width: 1600, height: 1000 }, detail: 4 },  // area 1333x1000
+  { viewport: { width: 640, height: 700 }, detail: 2 },    // area 640x480
+];
+
+test('"Sharp" follows the window: the largest detail whose 4:3 picture fits the area, changed in the run', async () => {
+  const opened = await openPage(browser, server, '?title=0', sharpSizes[0].viewport);
+  const { page } = opened;
+  await waitForState(page, ['start']);
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents >= 5,
+    { timeout: 30000, polling: 50 });
+  await pickDetail(page, 'sharp');
+  for (const { viewport, detail } of sharpSizes) {
+    await page.setViewport(viewport);
+    await page.waitForFunction((k) => window.taluvern.detail.running === k && Module._web_screen_width() === 320 * k,
+      { timeout: 30000, polling: 50 }, detail);
+    const control = await detailControl(page);
+    assert.equal(control.value, 'sharp');
+    assert.equal(control.options[1], `Sharp (${detail}x)`);
+  }
+  assert.equal(await page.evaluate(() => window.taluvern.state), 'running');
+  await page.keyboard.press('Escape');
+  await waitForState(page, ['over'], 30000);
+  assert.deepEqual(await page.evaluate(() => window.taluvern.errors), []);
+  assert.deepEqual(opened.problems, []);
+});

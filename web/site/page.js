@@ -11,13 +11,16 @@
 //   sound=0    no Web Audio (silent, as the native program without a sound device)
 //   webgl=0    the picture through the 2D canvas, not WebGL; webgl=1: WebGL even
 //              where the browser would draw it in software
+//   detail=K   the demo drawn at K times its detail (320K x 200K pixels), 1..8;
+//              1, the default, is the original picture
 // A parameter out of range, malformed or given twice is ignored (its default
 // holds) and said at the top of the console panel.
 'use strict';
 
 (function () {
-  const width = 320;
-  const height = 200;
+  const originalWidth = 320;
+  const originalHeight = 200;
+  const maxDetail = 8;
 
   // Each parameter: a whole number in its range, given once.  Anything
   // else is ignored (the default holds) and said in the console panel;
@@ -30,6 +33,7 @@
     record: [0, 1, '0'],
     sound: [0, 1, '1'],
     webgl: [0, 1, '1'],
+    detail: [1, maxDetail, '1'],
   };
   const parameterNotes = [];
   function readParameters(search) {
@@ -69,6 +73,7 @@
     sound: (given.sound ?? 1) !== 0,
     webgl: (given.webgl ?? 1) !== 0,
     webglForced: given.webgl === 1,
+    detail: given.detail ?? 1,
   };
   const deterministic = options.fps > 0;
 
@@ -83,6 +88,8 @@
     controls: document.getElementById('controls'),
     retry: document.getElementById('retry'),
     fullscreen: document.getElementById('fullscreen'),
+    detail: document.getElementById('detail'),
+    detailStatus: document.getElementById('detail-status'),
   };
 
   // What the page has seen, for tests and the curious (window.taluvern).
@@ -132,7 +139,11 @@
   //    bilinear drawImage.
   // The 2D canvas serves browsers without WebGL (or with webgl=0), and takes
   // over at once, without a blank frame, when WebGL is lost mid-run.
-  const frame = { indices: new Uint8Array(width * height), colours: new Uint32Array(256), changed: true };
+  // width x height: 320K x 200K at detail K.
+  const frame = {
+    width: originalWidth, height: originalHeight, indices: new Uint8Array(originalWidth * originalHeight),
+    colours: new Uint32Array(256), changed: true,
+  };
   frame.colourBytes = new Uint8Array(frame.colours.buffer);  // the same palette as bytes, for WebGL
   frame.colours.fill(0xFF000000);
 
@@ -141,12 +152,16 @@
     const context = canvas.getContext('2d', { alpha: false });
     if (!context) return null;
     const source = document.createElement('canvas');
-    source.width = width;
-    source.height = height;
     const sourceContext = source.getContext('2d', { alpha: false });
-    const sourceImage = sourceContext.createImageData(width, height);
-    const sourcePixels = new Uint32Array(sourceImage.data.buffer);  // RGBA, red in the lowest byte
+    let sourceImage = null;
+    let sourcePixels = null;  // RGBA, red in the lowest byte
     function convert() {
+      if (!sourceImage || source.width !== frame.width || source.height !== frame.height) {
+        source.width = frame.width;
+        source.height = frame.height;
+        sourceImage = sourceContext.createImageData(frame.width, frame.height);
+        sourcePixels = new Uint32Array(sourceImage.data.buffer);
+      }
       const colours = frame.colours;
       const indices = frame.indices;
       for (let i = 0; i < indices.length; ++i) sourcePixels[i] = colours[indices[i]];
@@ -175,7 +190,7 @@
       clear: function () { context.clearRect(0, 0, canvas.width, canvas.height); },
       picture: function () {
         convert();
-        return sourceContext.getImageData(0, 0, width, height).data;
+        return sourceContext.getImageData(0, 0, frame.width, frame.height).data;
       },
     };
   }
@@ -289,13 +304,16 @@
   const vertexShader = `
 attribute vec2 corner;
 void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
-  // First draw, into a 320x200 texture: each pixel its palette colour.
+  // First draw, into a texture of the picture's size: each pixel its palette colour.
+  // (High precision: a column's centre over the width, at 2560 columns,
+  // needs more than a medium float's 10 bits.)
   const lookUpShader = `
-precision mediump float;
-uniform sampler2D indices;  // 320x200 luminance: the palette index / 255, top row first
+precision highp float;
+uniform sampler2D indices;  // the picture's size, luminance: the palette index / 255, top row first
 uniform sampler2D palette;  // 256x1 RGBA
+uniform vec2 size;          // the picture's width and height
 void main() {
-  float index = texture2D(indices, gl_FragCoord.xy / vec2(320.0, 200.0)).r;
+  float index = texture2D(indices, gl_FragCoord.xy / size).r;
   gl_FragColor = texture2D(palette, vec2((floor(index * 255.0 + 0.5) + 0.5) / 256.0, 0.5));
 }`;
   // Second draw, into the area: the bilinear mix of the four nearest pixels
@@ -305,10 +323,11 @@ void main() {
   // place gives the mix, on each axis.
   const scaleShader = `
 precision highp float;
-uniform sampler2D picture;  // 320x200 RGBA, linear filtering
+uniform sampler2D picture;  // the picture, RGBA, linear filtering
+uniform vec2 size;          // the picture's width and height
 uniform vec2 area;          // output size in pixels
 uniform vec2 enlarged;      // the whole-pixel enlargement's size
-uniform vec2 factor;        // enlarged / (320, 200): whole numbers
+uniform vec2 factor;        // enlarged / size: whole numbers
 void main() {
   vec2 at = vec2(gl_FragCoord.x, area.y - gl_FragCoord.y);  // top row first
   vec2 p = clamp(at * (enlarged / area) - 0.5, vec2(0.0), enlarged - 1.0);
@@ -317,7 +336,7 @@ void main() {
   vec2 s0 = floor((p0 + 0.5) / factor);
   vec2 s1 = floor((p1 + 0.5) / factor);
   vec2 u = s0 + 0.5 + (p - p0) * step(s0 + 0.5, s1);
-  gl_FragColor = vec4(texture2D(picture, u / vec2(320.0, 200.0)).rgb, 1.0);
+  gl_FragColor = vec4(texture2D(picture, u / size).rgb, 1.0);
 }`;
 
   // Some software renderers pass failIfMajorPerformanceCaveat (Chromium's
@@ -386,38 +405,59 @@ void main() {
       return made;
     }
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
-    const indicesTexture = texture(0, gl.LUMINANCE, width, height, gl.NEAREST);
     const paletteTexture = texture(1, gl.RGBA, 256, 1, gl.NEAREST);
-    const pictureTexture = texture(2, gl.RGBA, width, height, gl.LINEAR);
     const pictureFramebuffer = gl.createFramebuffer();
-    gl.bindFramebuffer(gl.FRAMEBUFFER, pictureFramebuffer);
-    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, pictureTexture, 0);
-    const complete = gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE;
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    if (!complete) return null;
+    // The textures of the picture's size, made again when the detail changes it.
+    let indicesTexture = null;
+    let pictureTexture = null;
+    let textureWidth = 0;
+    let textureHeight = 0;
+    function sizeTextures() {
+      if (textureWidth === frame.width && textureHeight === frame.height) return true;
+      if (indicesTexture) gl.deleteTexture(indicesTexture);
+      if (pictureTexture) gl.deleteTexture(pictureTexture);
+      indicesTexture = texture(0, gl.LUMINANCE, frame.width, frame.height, gl.NEAREST);
+      pictureTexture = texture(2, gl.RGBA, frame.width, frame.height, gl.LINEAR);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, pictureFramebuffer);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, pictureTexture, 0);
+      const complete = gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE;
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      textureWidth = frame.width;
+      textureHeight = frame.height;
+      gl.useProgram(lookUp);
+      gl.uniform2f(uniform.lookUpSize, frame.width, frame.height);
+      gl.useProgram(scale);
+      gl.uniform2f(uniform.size, frame.width, frame.height);
+      return complete;
+    }
     gl.useProgram(lookUp);
     gl.uniform1i(gl.getUniformLocation(lookUp, 'indices'), 0);
     gl.uniform1i(gl.getUniformLocation(lookUp, 'palette'), 1);
     gl.useProgram(scale);
     gl.uniform1i(gl.getUniformLocation(scale, 'picture'), 2);
     const uniform = {
+      lookUpSize: gl.getUniformLocation(lookUp, 'size'),
+      size: gl.getUniformLocation(scale, 'size'),
       area: gl.getUniformLocation(scale, 'area'),
       enlarged: gl.getUniformLocation(scale, 'enlarged'),
       factor: gl.getUniformLocation(scale, 'factor'),
     };
+    if (!sizeTextures()) return null;
     let lookedUp = false;
 
     // The picture through the palette, once per new frame or palette.
     function lookUpPicture() {
       if (!frame.changed && lookedUp) return;
+      sizeTextures();
       gl.activeTexture(gl.TEXTURE0);
       gl.bindTexture(gl.TEXTURE_2D, indicesTexture);
-      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.LUMINANCE, gl.UNSIGNED_BYTE, frame.indices);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, frame.width, frame.height, gl.LUMINANCE, gl.UNSIGNED_BYTE,
+                       frame.indices);
       gl.activeTexture(gl.TEXTURE1);
       gl.bindTexture(gl.TEXTURE_2D, paletteTexture);
       gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGBA, gl.UNSIGNED_BYTE, frame.colourBytes);
       gl.bindFramebuffer(gl.FRAMEBUFFER, pictureFramebuffer);
-      gl.viewport(0, 0, width, height);
+      gl.viewport(0, 0, frame.width, frame.height);
       gl.useProgram(lookUp);
       gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
       gl.bindFramebuffer(gl.FRAMEBUFFER, null);
@@ -433,19 +473,19 @@ void main() {
         gl.useProgram(scale);
         gl.uniform2f(uniform.area, layout.width, layout.height);
         gl.uniform2f(uniform.enlarged, layout.enlargedWidth, layout.enlargedHeight);
-        gl.uniform2f(uniform.factor, layout.enlargedWidth / width, layout.enlargedHeight / height);
+        gl.uniform2f(uniform.factor, layout.enlargedWidth / frame.width, layout.enlargedHeight / frame.height);
         gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
       },
       clear: function () {
         gl.clearColor(0, 0, 0, 1);
         gl.clear(gl.COLOR_BUFFER_BIT);
       },
-      // The looked-up 320x200 picture the area is scaled from, top row first.
+      // The looked-up picture the area is scaled from, top row first.
       picture: function () {
         lookUpPicture();
-        const pixels = new Uint8Array(width * height * 4);
+        const pixels = new Uint8Array(frame.width * frame.height * 4);
         gl.bindFramebuffer(gl.FRAMEBUFFER, pictureFramebuffer);
-        gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        gl.readPixels(0, 0, frame.width, frame.height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
         gl.bindFramebuffer(gl.FRAMEBUFFER, null);
         return pixels;
       },
@@ -506,8 +546,10 @@ void main() {
       y: Math.floor((outputHeight - h) / 2),
       width: w,
       height: h,
-      enlargedWidth: width * Math.max(1, Math.ceil(w / width)),
-      enlargedHeight: height * Math.max(1, Math.ceil(h / height)),
+      enlargedWidth: frame.width * Math.max(1, Math.ceil(w / frame.width)),
+      enlargedHeight: frame.height * Math.max(1, Math.ceil(h / frame.height)),
+      // The largest detail K whose 320K x 240K (the picture at 4:3) fits the area.
+      sharpDetail: Math.max(1, Math.min(maxDetail, Math.floor(w / originalWidth), Math.floor(h / 240))),
     };
   }
 
@@ -560,7 +602,184 @@ void main() {
     element.console.style.fontSize = (layout.width / ratio / 80 / 0.6).toFixed(2) + 'px';
     drawPicture();
   }
-  window.addEventListener('resize', placeScreen);
+  window.addEventListener('resize', function () {
+    placeScreen();
+    followSharp();
+  });
+
+  // ---- Detail: the demo drawn at K times its detail, 320K x 200K pixels (K =
+  // 1 is the original).  The control offers Original, Sharp (the largest K
+  // the picture's area shows whole, chosen again when the area changes) and
+  // each K.  A detail's art (the painted background and the rendered font)
+  // is fetched when that detail is first chosen, never with the page.  A run
+  // starts at the detail whose art is here; a change in a run takes effect
+  // between two frames, once the art is here.
+  const detail = {
+    choice: String(options.detail),  // '1'..'8' or 'sharp'
+    applied: 1,                      // the detail the next run starts at: its art is here
+    art: new Map(),                  // file name -> its bytes, fetched
+    handedOver: new Set(),           // file names whose bytes the program has
+    fetching: null,                  // { detail, promise } of the fetch under way
+    statusTimer: null,
+  };
+  record.detail = {
+    choice: detail.choice,
+    applied: 1,
+    running: null,      // the detail the running demo draws at
+    status: '',         // the words shown next to the control ('' when none)
+    fetched: [],        // file names fetched, in order
+    failures: [],       // one line per failed fetch
+  };
+  const detailNames = { 1: 'Original', sharp: 'Sharp' };
+  const detailName = (k) => detailNames[k] || k + 'x';
+
+  function artFiles(k) {
+    return k <= 1 ? [] : ['detail/background_' + Math.min(k, 4) + '.pak', 'detail/font_' + k + '.pak'];
+  }
+  function wantedDetail() {
+    if (detail.choice !== 'sharp') return Number(detail.choice);
+    return record.layout ? record.layout.sharpDetail : 1;
+  }
+
+  function showDetailStatus(text, lingerMs) {
+    record.detail.status = text;
+    element.detailStatus.textContent = text;
+    element.detailStatus.hidden = text === '';
+    // Just above the buttons, however tall the browser makes them.
+    const stage = element.stage.getBoundingClientRect();
+    element.detailStatus.style.bottom = (stage.bottom - element.controls.getBoundingClientRect().top + 6) + 'px';
+    clearTimeout(detail.statusTimer);
+    if (text !== '' && lingerMs) detail.statusTimer = setTimeout(function () { showDetailStatus(''); }, lingerMs);
+  }
+  function showChoice() {
+    element.detail.value = detail.choice;
+    record.detail.choice = detail.choice;
+    record.detail.applied = detail.applied;
+    const sharp = element.detail.querySelector('option[value="sharp"]');
+    sharp.textContent = 'Sharp (' + (record.layout ? record.layout.sharpDetail : 1) + 'x)';
+  }
+
+  // The art of detail k in the program's memory (once the program runs).
+  function handArtOver(k) {
+    if (typeof Module._web_detail_art_storage !== 'function') return false;
+    for (const name of artFiles(k)) {
+      if (detail.handedOver.has(name)) continue;
+      const bytes = detail.art.get(name);
+      const font = name.indexOf('/font_') >= 0 ? 1 : 0;
+      const at = Module._web_detail_art_storage(font, k, bytes.length);
+      if (!at) return false;
+      Module.HEAPU8.set(bytes, at);
+      detail.handedOver.add(name);
+    }
+    return true;
+  }
+
+  // Fetches the art of detail k (what is not here yet); resolves true when
+  // all of it is here, false (said next to the control) when a file failed.
+  function fetchDetail(k) {
+    const missing = artFiles(k).filter(function (name) { return !detail.art.has(name); });
+    if (missing.length === 0) return Promise.resolve(true);
+    if (detail.fetching && detail.fetching.detail === k) return detail.fetching.promise;
+    const arrived = {};
+    const sizes = {};
+    const failed = new Set();  // counted no more
+    function progress() {
+      let got = 0;
+      let total = 0;
+      let known = true;
+      for (const name of missing) {
+        if (failed.has(name)) continue;
+        got += arrived[name] || 0;
+        if (sizes[name]) total += sizes[name];
+        else known = false;
+      }
+      known = known && got <= total;
+      showDetailStatus('Fetching the ' + detailName(k) + ' picture\u2026 ' +
+                       (known ? megabytes(got) + ' of ' + megabytes(total) + ' MB' : megabytes(got) + ' MB'));
+    }
+    progress();
+    const promise = Promise.allSettled(missing.map(function (name) {
+      return fetchBytes(name, function (got, size) {
+        arrived[name] = got;
+        if (size) sizes[name] = size;
+        progress();
+      }).catch(function (error) {
+        failed.add(name);
+        progress();
+        throw error;
+      });
+    })).then(function (results) {
+      if (detail.fetching && detail.fetching.promise === promise) detail.fetching = null;
+      const errors = [];
+      results.forEach(function (result, i) {
+        if (result.status === 'fulfilled') {
+          detail.art.set(missing[i], result.value);
+          record.detail.fetched.push(missing[i]);
+        } else {
+          errors.push(fetchError(missing[i], result.reason));
+        }
+      });
+      if (errors.length === 0) return true;
+      record.detail.failures.push(errors.join('; '));
+      showDetailStatus('The ' + detailName(k) + ' picture could not be loaded (' + errors.join('; ') +
+                       '): the picture stays ' + (detail.applied === 1 ? 'the original' : 'at ' + detail.applied + 'x') +
+                       '.', 15000);
+      return false;
+    });
+    detail.fetching = { detail: k, promise: promise };
+    return promise;
+  }
+
+  // Makes detail k the one runs start at (and the running one, between two
+  // of its frames), once its art is here.  Resolves 'applied', 'failed' (a
+  // file did not come) or 'passed over' (another choice came meanwhile).
+  function applyDetail(k) {
+    if (k === detail.applied) {
+      showDetailStatus('');
+      return Promise.resolve('applied');
+    }
+    return fetchDetail(k).then(function (fetched) {
+      if (!fetched) return 'failed';
+      if (k !== wantedDetail()) return 'passed over';
+      if (runtimeReady && !handArtOver(k)) return 'failed';
+      detail.applied = k;
+      // In a run: from the frame after the next present (see detailChanged).
+      if (record.state === 'running') Module._web_request_detail(k);
+      showDetailStatus('');
+      showChoice();
+      return 'applied';
+    });
+  }
+
+  function choose(choice) {
+    const previous = detail.choice;
+    detail.choice = choice;
+    showChoice();
+    return applyDetail(wantedDetail()).then(function (outcome) {
+      // A failed fetch: back to the choice that was showing.
+      if (outcome === 'failed' && detail.choice === choice) {
+        detail.choice = previous;
+        showChoice();
+      }
+    });
+  }
+
+  // Sharp follows the area: a larger or smaller window may take another K.
+  function followSharp() {
+    showChoice();
+    if (detail.choice === 'sharp' && wantedDetail() !== detail.applied) applyDetail(wantedDetail());
+  }
+
+  // Arrow keys step through the list one change at a time: a detail is
+  // fetched once the list has rested a moment, not each one passed.
+  const choiceRestMs = 400;
+  let choiceTimer = null;
+  element.detail.addEventListener('change', function () {
+    clearTimeout(choiceTimer);
+    choiceTimer = setTimeout(function () { choose(element.detail.value); }, choiceRestMs);
+    // The next key is the demo's again.
+    if (record.state === 'running') element.detail.blur();
+  });
 
   // A touch screen without a keyboard: taps start the demo and end it.
   const touchOnly = typeof window.matchMedia === 'function' &&
@@ -699,6 +918,8 @@ void main() {
       palettes: [],          // deterministic: every uploaded palette
       music: [],             // deterministic with record=1: the music of each present
       keys: [],              // the demo keys it was given
+      detail: 1,             // the detail it started at
+      detailChanges: [],     // the detail changes in the run: { detail, changed, afterPresent }
       audioRate: 0,          // Hz of its Web Audio context; 0: no sound output
       status: null,
       screenshot: null,      // bytes of the screenshot it offered for download
@@ -731,10 +952,17 @@ void main() {
       yieldChannel.port2.postMessage(0);
     },
     visibleTimeMs: visibleTimeMs,
-    showPicture: function (indices, colours, present) {
+    showPicture: function (indices, colours, present, pictureWidth, pictureHeight) {
+      const resized = pictureWidth !== frame.width || pictureHeight !== frame.height;
+      if (resized) {
+        frame.width = pictureWidth;
+        frame.height = pictureHeight;
+        frame.indices = new Uint8Array(pictureWidth * pictureHeight);
+      }
       frame.indices.set(indices);
       frame.colours.set(colours);
       frame.changed = true;
+      if (resized) placeScreen();  // the new size's canvases, drawn with this frame at once
       drawPictureSoon();
       if (!present) return;
       // The first present covers the console lines the graphics screen had.
@@ -772,6 +1000,17 @@ void main() {
     recordMusic: function (samples) {
       if (options.record) currentRun().music.push(samples.slice());
     },
+    detailChanged: function (k, changed) {
+      const run = currentRun();
+      run.detailChanges.push({ detail: k, changed: changed, afterPresent: run.presents });
+      if (changed) {
+        record.detail.running = k;
+        return;
+      }
+      showDetailStatus('The demo could not switch to the ' + detailName(k) + ' picture (too little memory?): it ' +
+                       'stays ' + (record.detail.running === 1 ? 'the original' : 'at ' + record.detail.running + 'x') +
+                       '.', 15000);
+    },
     exit: function (status) {
       currentRun().status = status;
       record.state = 'stopped';
@@ -796,6 +1035,7 @@ void main() {
 
   function startRun() {
     if (record.state === 'running') return;
+    if (!handArtOver(detail.applied)) detail.applied = 1;
     keys.length = 0;
     record.runs.push(newRun());
     record.state = 'running';
@@ -805,9 +1045,11 @@ void main() {
     element.console.hidden = false;
     const run = currentRun();
     const began = performance.now();
-    const finished = Module.ccall('web_run_demo', 'number', ['number', 'number', 'number', 'number'],
+    run.detail = detail.applied;
+    record.detail.running = detail.applied;
+    const finished = Module.ccall('web_run_demo', 'number', ['number', 'number', 'number', 'number', 'number'],
                                   [options.fps, deterministic ? options.frames : -1, deterministic ? options.hold : -1,
-                                   options.title ? 0 : 1],
+                                   options.title ? 0 : 1, detail.applied],
                                   { async: true });
     noteWork(began, performance.now());
     afterStretch();
@@ -833,6 +1075,8 @@ void main() {
   }
 
   window.addEventListener('keydown', function (event) {
+    // Keys on the detail's control choose a detail: they are not demo keys.
+    if (event.target === element.detail) return;
     if (record.state === 'running') {
       const character = keyCharacter(event);
       if (character === null) return;
@@ -842,7 +1086,8 @@ void main() {
       if (character !== 0 && !event.ctrlKey && !event.altKey && !event.metaKey) event.preventDefault();
       return;
     }
-    if (record.state === 'start' && keyCharacter(event) !== null) {
+    // Tab moves the focus (to the controls) and starts nothing.
+    if (record.state === 'start' && event.key !== 'Tab' && keyCharacter(event) !== null) {
       event.preventDefault();
       gesture();
     }
@@ -873,7 +1118,9 @@ void main() {
     element.start.style.cursor = 'default';
   }
 
+  let runtimeReady = false;
   placeScreen();
+  showChoice();
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     unsupported('This browser cannot run the demo: it has no WebAssembly (or it is turned off).');
     return;
@@ -892,10 +1139,14 @@ void main() {
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onRuntimeInitialized: function () {
+      runtimeReady = true;
       if (deterministic) {
-        startRun();  // no sound to wait for a gesture for
+        // No sound to wait for a gesture for; the run starts at the detail
+        // asked for once its art is here (or at 1 when it failed).
+        applyDetail(wantedDetail()).then(startRun);
         return;
       }
+      applyDetail(wantedDetail());
       record.state = 'start';
       element.startPrompt.textContent = touchOnly ? 'Tap to start' : 'Press a key or click to start';
     },
@@ -931,14 +1182,22 @@ void main() {
 
   async function fetchFile(name) {
     loading.arrived[name] = 0;
+    return fetchBytes(name, function (arrived, size) {
+      if (size > 0) loading.sizes[name] = size;
+      loading.arrived[name] = arrived;
+      showProgress();
+    });
+  }
+
+  // A file's bytes; progress(arrivedBytes, sizeOrZero) as they come.
+  async function fetchBytes(name, progress) {
     const response = await fetch(name);
     if (!response.ok) throw new Error(`${name}: the server answered ${response.status} ${response.statusText}`.trim());
-    const size = Number(response.headers.get('Content-Length'));
-    if (size > 0) loading.sizes[name] = size;
+    // A server that compresses on the way gives the compressed length.
+    const size = Number(response.headers.get('Content-Length')) || 0;
     if (!response.body || typeof response.body.getReader !== 'function') {
       const bytes = new Uint8Array(await response.arrayBuffer());
-      loading.arrived[name] = bytes.length;
-      showProgress();
+      progress(bytes.length, size);
       return bytes;
     }
     const reader = response.body.getReader();
@@ -949,8 +1208,7 @@ void main() {
       if (done) break;
       chunks.push(value);
       length += value.length;
-      loading.arrived[name] = length;
-      showProgress();
+      progress(length, size);
     }
     const bytes = new Uint8Array(length);
     let at = 0;
@@ -970,6 +1228,12 @@ void main() {
     element.start.style.cursor = 'default';
   }
 
+  function fetchError(name, reason) {
+    return reason instanceof TypeError
+      ? name + ': no answer from the server (' + reason.message + ')'
+      : String(reason.message || reason);
+  }
+
   async function load() {
     record.state = 'loading';
     element.retry.hidden = true;
@@ -980,9 +1244,7 @@ void main() {
     const errors = [];
     results.forEach(function (result, i) {
       if (result.status === 'fulfilled') loading.files[names[i]] = result.value;
-      else errors.push(result.reason instanceof TypeError
-        ? names[i] + ': no answer from the server (' + result.reason.message + ')'
-        : String(result.reason.message || result.reason));
+      else errors.push(fetchError(names[i], result.reason));
     });
     if (errors.length > 0) {
       loadFailed(errors);
