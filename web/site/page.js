@@ -201,8 +201,6 @@
   // hands each new frame over.  Browsers without OffscreenCanvas draw on the
   // main thread.
   function canvasWorker() {
-    const width = 320;
-    const height = 200;
     let context = null;
     let sourceContext = null;
     let sourceImage = null;
@@ -214,10 +212,7 @@
       const message = event.data;
       if (message.canvas) {
         context = message.canvas.getContext('2d', { alpha: false });
-        const source = new OffscreenCanvas(width, height);
-        sourceContext = source.getContext('2d', { alpha: false });
-        sourceImage = sourceContext.createImageData(width, height);
-        sourcePixels = new Uint32Array(sourceImage.data.buffer);
+        sourceContext = new OffscreenCanvas(1, 1).getContext('2d', { alpha: false });
         enlarged = new OffscreenCanvas(1, 1);
         enlargedContext = enlarged.getContext('2d', { alpha: false });
         return;
@@ -234,12 +229,21 @@
         return;
       }
       if (!message.frame || !layout) return;
+      // The picture is width x height (320K x 200K at detail K).
+      const { width, height } = message;
+      const source = sourceContext.canvas;
+      if (!sourceImage || source.width !== width || source.height !== height) {
+        source.width = width;
+        source.height = height;
+        sourceImage = sourceContext.createImageData(width, height);
+        sourcePixels = new Uint32Array(sourceImage.data.buffer);
+      }
       const indices = new Uint8Array(message.frame, 0, width * height);
       const colours = new Uint32Array(message.frame, width * height, 256);
       for (let i = 0; i < indices.length; ++i) sourcePixels[i] = colours[indices[i]];
       sourceContext.putImageData(sourceImage, 0, 0);
       enlargedContext.imageSmoothingEnabled = false;
-      enlargedContext.drawImage(sourceContext.canvas, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
+      enlargedContext.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
       context.imageSmoothingEnabled = true;
       context.imageSmoothingQuality = 'low';
       context.drawImage(enlarged, 0, 0, layout.width, layout.height);
@@ -279,10 +283,11 @@
       draw: function (layout) {
         // A copy of the frame's indices and palette in one buffer, handed
         // over (not copied again) to the worker.
-        const bytes = new Uint8Array(width * height + 4 * 256);
+        const size = frame.width * frame.height;
+        const bytes = new Uint8Array(size + 4 * 256);  // size is a multiple of 4: the palette's words stay aligned
         bytes.set(frame.indices);
-        bytes.set(frame.colourBytes, width * height);
-        const message = { frame: bytes.buffer };
+        bytes.set(frame.colourBytes, size);
+        const message = { frame: bytes.buffer, width: frame.width, height: frame.height };
         if (layout !== layoutSent) {
           message.layout = layout;
           layoutSent = layout;
@@ -293,7 +298,7 @@
       clear: function () { worker.postMessage({ clear: true }); },
       // The same look-up as the worker's, here, for whoever asks.
       picture: function () {
-        const pixels = new Uint8ClampedArray(width * height * 4);
+        const pixels = new Uint8ClampedArray(frame.width * frame.height * 4);
         const view = new Uint32Array(pixels.buffer);
         for (let i = 0; i < frame.indices.length; ++i) view[i] = frame.colours[frame.indices[i]];
         return pixels;
