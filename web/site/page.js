@@ -251,8 +251,12 @@
     };
   }
 
+  // WebKit's own engine (Safari, WebKitGTK, every browser on iOS) is passed
+  // over: WebKitGTK 2.50 (Debian 12) ended the page after about 20 s of frames
+  // drawn by a worker (the same with or without transferred buffers).
+  const webkitEngine = /AppleWebKit\//.test(navigator.userAgent) && !/(Chrome|Chromium)\//.test(navigator.userAgent);
   function makeWorker2dRenderer(canvas) {
-    if (typeof OffscreenCanvas !== 'function' || typeof Worker !== 'function' ||
+    if (webkitEngine || typeof OffscreenCanvas !== 'function' || typeof Worker !== 'function' ||
         typeof canvas.transferControlToOffscreen !== 'function') return null;
     let worker;
     try {
@@ -271,7 +275,31 @@
     // Frames handed over and not drawn yet (window.taluvern.drawsInFlight),
     // for whoever waits for the picture on the screen.
     record.drawsInFlight = 0;
-    worker.onmessage = function () { record.drawsInFlight -= 1; };
+    // At most one frame on its way: a worker slower than the frames gets the
+    // latest frame when it is free, not a queue that grows without end.
+    let waitingLayout = null;
+    function send(layout) {
+      // A copy of the frame's indices and palette in one buffer, handed
+      // over (not copied again) to the worker.
+      const size = frame.width * frame.height;
+      const bytes = new Uint8Array(size + 4 * 256);  // size is a multiple of 4: the palette's words stay aligned
+      bytes.set(frame.indices);
+      bytes.set(frame.colourBytes, size);
+      const message = { frame: bytes.buffer, width: frame.width, height: frame.height };
+      if (layout !== layoutSent) {
+        message.layout = layout;
+        layoutSent = layout;
+      }
+      worker.postMessage(message, [bytes.buffer]);
+      record.drawsInFlight += 1;
+    }
+    worker.onmessage = function () {
+      record.drawsInFlight -= 1;
+      if (waitingLayout === null) return;
+      const layout = waitingLayout;
+      waitingLayout = null;
+      send(layout);
+    };
     return {
       kind: '2d',
       worker: true,  // the canvas's size is the worker's to set
@@ -281,21 +309,13 @@
         return null;
       },
       draw: function (layout) {
-        // A copy of the frame's indices and palette in one buffer, handed
-        // over (not copied again) to the worker.
-        const size = frame.width * frame.height;
-        const bytes = new Uint8Array(size + 4 * 256);  // size is a multiple of 4: the palette's words stay aligned
-        bytes.set(frame.indices);
-        bytes.set(frame.colourBytes, size);
-        const message = { frame: bytes.buffer, width: frame.width, height: frame.height };
-        if (layout !== layoutSent) {
-          message.layout = layout;
-          layoutSent = layout;
-        }
-        worker.postMessage(message, [bytes.buffer]);
-        record.drawsInFlight += 1;
+        if (record.drawsInFlight > 0) waitingLayout = layout;
+        else send(layout);
       },
-      clear: function () { worker.postMessage({ clear: true }); },
+      clear: function () {
+        waitingLayout = null;
+        worker.postMessage({ clear: true });
+      },
       // The same look-up as the worker's, here, for whoever asks.
       picture: function () {
         const pixels = new Uint8ClampedArray(frame.width * frame.height * 4);
