@@ -613,6 +613,8 @@ const parameterCases = [
   { query: '?fps=70&frames=30&title=0&hold=', said: ['hold='], presents: 30 },
   // Not the page's: left alone (shared links gain such parameters).
   { query: '?fps=70&frames=30&title=0&utm_source=x', said: [], presents: 30 },
+  { query: '?fps=70&frames=30&title=0&detail=9', said: ['detail=9'], presents: 30 },
+  { query: '?fps=70&frames=30&title=0&detail=2.5', said: ['detail=2.5'], presents: 30 },
   // "+" is a space in a query.
   { query: '?fps=+70&frames=0030&title=0', said: ['fps= 70'], realTime: true },
 ];
@@ -797,6 +799,8 @@ test('a held frame at detail 4 has finer edges on screen than at detail 1: hardl
     await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
       { timeout: 120000, polling: 50 }, heldHold);
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    // A page that draws in a worker: its frames drawn too.
+    await page.waitForFunction(() => !window.taluvern.drawsInFlight, { timeout: 10000, polling: 50 });
     const shot = decodePng(await page.screenshot());
     shares[detail] = repeatedRowShare(shot, await page.evaluate(() => window.taluvern.layout));
     await page.keyboard.press('Escape');
