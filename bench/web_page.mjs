@@ -91,9 +91,32 @@ function mainThreadTime(trace) {
     perThread.set(key, sums);
   }
   let busiest = null;
-  for (const sums of perThread.values()) if (!busiest || sums.wallMs > busiest.wallMs) busiest = sums;
+  let busiestKey = null;
+  for (const [key, sums] of perThread) {
+    if (!busiest || sums.wallMs > busiest.wallMs) [busiest, busiestKey] = [sums, key];
+  }
   if (!busiest) return null;
-  return { wallMs: busiest.wallMs, cpuMs: busiest.cpuMs, spanMs: (busiest.last - busiest.first) / 1000 };
+  // The CPU time of the page's script calls: the demo's stretches (resumed
+  // from the page's message channel), the rest of page.js on the main thread
+  // (animation-frame callbacks, audio events), and the drawing worker's.
+  const script = { demoCpuMs: 0, demoCalls: 0, pageCpuMs: 0, workerCpuMs: 0 };
+  for (const event of events) {
+    if (event.ph !== 'X' || event.name !== 'FunctionCall') continue;
+    const data = (event.args && event.args.data) || {};
+    const url = String(data.url || '');
+    const cpuMs = (event.tdur || 0) / 1000;
+    if (url.startsWith('blob:')) {
+      script.workerCpuMs += cpuMs;
+    } else if (`${event.pid}:${event.tid}` === busiestKey && url.endsWith('/page.js')) {
+      if (data.functionName === 'yieldChannel.port1.onmessage') {
+        script.demoCpuMs += cpuMs;
+        script.demoCalls += 1;
+      } else {
+        script.pageCpuMs += cpuMs;
+      }
+    }
+  }
+  return { wallMs: busiest.wallMs, cpuMs: busiest.cpuMs, spanMs: (busiest.last - busiest.first) / 1000, script };
 }
 
 const server = await startServer();
@@ -128,16 +151,23 @@ try {
   // as fast as it goes, without recording; its time between yields per frame.
   if (!animationOnly) {
     const page = await browser.newPage();
+    if (engine === 'chromium') await page.tracing.start({ categories: ['toplevel', '__metadata', 'devtools.timeline'] });
     await page.goto(server.base + `?fps=70&title=0&frames=${sameWorkFrames}`, { waitUntil: 'load' });
     await waitForState(page, ['over'], 600000);
+    const main = engine === 'chromium'
+      ? mainThreadTime(JSON.parse(Buffer.from(await page.tracing.stop()).toString('utf8'))) : null;
     const work = await page.evaluate(() => {
       const run = window.taluvern.runs[0];
       return { presents: run.presents, ms: run.workMs.reduce((total, ms) => total + ms, 0) };
     });
     const perFrame = work.ms / work.presents;
+    const timesNative = (ms) => (nativeMsPerFrame === null ? '' : `, ${(ms / nativeMsPerFrame).toFixed(1)} times the native`);
     console.log(`deterministic mode, ${work.presents} animation frames with their music: the demo's time between ` +
-                `yields ${perFrame.toFixed(3)} ms per frame` +
-                (nativeMsPerFrame === null ? '' : `, ${(perFrame / nativeMsPerFrame).toFixed(1)} times the native`));
+                `yields ${perFrame.toFixed(3)} ms per frame` + timesNative(perFrame));
+    if (main && main.script.demoCalls > 0) {
+      const cpuPerFrame = main.script.demoCpuMs / work.presents;
+      console.log(`  its CPU time in the trace ${cpuPerFrame.toFixed(3)} ms per frame` + timesNative(cpuPerFrame));
+    }
     await page.close();
   }
 
@@ -166,7 +196,7 @@ try {
     await page.waitForFunction((k) => window.taluvern.detail.applied === k, { polling: 50, timeout: 60000 }, detail);
     await page.keyboard.press('Space');
     await sleep(2000);
-    if (chromium) await page.tracing.start({ categories: ['toplevel', '__metadata'] });
+    if (chromium) await page.tracing.start({ categories: ['toplevel', '__metadata', 'devtools.timeline'] });
     const before = chromium ? await page.metrics() : null;
     const from = await page.evaluate(costsOf);
     await sleep(20000);
@@ -178,7 +208,7 @@ try {
       const times = run.presentMs.slice(start.presents);
       return {
         state: window.taluvern.state,
-        renderer: window.taluvern.renderer || '2d',
+        renderer: (window.taluvern.renderer || '2d') + (window.taluvern.drawnInWorker ? ', drawn by a worker' : ''),
         seconds: (times[times.length - 1] - times[0]) / 1000,
         work: run.workMs.slice(start.work),
         draw: run.drawMs.slice(start.draw),
@@ -216,6 +246,15 @@ try {
       console.log(`  main thread from the trace, ${(main.spanMs / 1000).toFixed(1)} s: tasks ${(100 * main.wallMs / main.spanMs).toFixed(0)} % ` +
                   `of the time, their CPU time ${(100 * main.cpuMs / main.spanMs).toFixed(0)} % ` +
                   `(${(main.cpuMs / presents).toFixed(2)} ms per frame; the rest of the tasks' time they waited for a core)`);
+      // CPU time does not grow when other programs take the cores, as the
+      // clock's time between yields does.
+      const cpu = main.script;
+      const framesTraced = presents * main.spanMs / 20000;
+      const perTraced = (ms) => `${(ms / framesTraced).toFixed(3)} ms`;
+      console.log(`  CPU time per frame in the trace: the page's script on the main thread ${perTraced(cpu.demoCpuMs + cpu.pageCpuMs)}` +
+                  (cpu.demoCalls > 0 ? ` (of it the demo's stretches ${perTraced(cpu.demoCpuMs)}` +
+                    (nativeMsPerFrame === null ? '' : `, ${(cpu.demoCpuMs / framesTraced / nativeMsPerFrame).toFixed(1)} times the native`) + ')' : '') +
+                  `, the drawing worker ${perTraced(cpu.workerCpuMs)}`);
     }
     await page.close();
   }

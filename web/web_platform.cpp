@@ -32,7 +32,7 @@ constexpr double frame_slack_ms = 2.0;
 constexpr int64_t largest_catch_up_ticks = ticks_per_second;
 // Music queued ahead of the output: covers a late frame or two.
 constexpr double audio_lead_seconds = 0.2;
-constexpr int audio_chunk_frames = 1024;  // per queued buffer
+constexpr int audio_chunk_frames = 4096;  // per queued buffer: fewer, larger buffers cost the page less
 
 uint32_t colours[256];  // RGBA (red in the lowest byte) of the uploaded palette
 std::vector<int16_t> music_chunk;

@@ -27,10 +27,14 @@ after(async () => {
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
-// No console error, and every request the page made was for its own files.
+// No console error, and every request the page made was for its own files
+// (or for a blob: address of its own origin: a script it made itself).
 function assertCleanPage(opened) {
   assert.deepEqual(opened.problems, []);
-  for (const url of opened.urls) assert.ok(url.startsWith(server.base), `request outside the page: ${url}`);
+  const ownBlobs = `blob:${new URL(server.base).origin}/`;
+  for (const url of opened.urls) {
+    assert.ok(url.startsWith(server.base) || url.startsWith(ownBlobs), `request outside the page: ${url}`);
+  }
 }
 
 // The native capture's frames (as digests), palette and music for `args`.
@@ -324,6 +328,12 @@ test('the picture fills the largest centred 4:3 area, enlarged by whole pixels f
     }
     await opened.page.setViewport(viewport);
     await opened.page.waitForFunction((w) => window.taluvern.layout.width === w, { timeout: 5000 }, area[2]);
+    // A canvas drawn by a worker takes its new size when the worker has drawn
+    // into it: a moment later.  Waited for here, checked below.
+    await opened.page.waitForFunction((w, h) => {
+      const canvas = document.getElementById('screen');
+      return canvas.width === w && canvas.height === h;
+    }, { timeout: 5000 }, area[2], area[3]).catch(() => {});
     const seen = await opened.page.evaluate(() => {
       const layout = window.taluvern.layout;
       const canvas = document.getElementById('screen');

@@ -410,7 +410,9 @@ for (const { size: { name, viewport }, renderer, lose, detail = 1 } of screensho
     await page.waitForFunction((n) => window.taluvern.runs.length > 0 && window.taluvern.runs[0].presents === n,
       { timeout: 120000, polling: 50 }, heldHold);
     assert.equal(await page.evaluate(() => window.taluvern.renderer), renderer);
-    // Two animation frames: the held present is drawn.
+    // The drawing worker (if the 2D canvas has one) has drawn the held
+    // present, then two animation frames: it is on the screen.
+    await page.waitForFunction(() => !(window.taluvern.drawsInFlight > 0), { timeout: 10000, polling: 20 });
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     if (lose) {
       // Lost, then looked at in the same task as the page's handling of the loss,

@@ -195,6 +195,137 @@
     };
   }
 
+  // The 2D canvas drawn by a worker (an OffscreenCanvas): the palette look-up,
+  // the enlargement and the step down, the same steps as make2dRenderer's, and
+  // the canvas's rasterizing leave the page's main thread, which then only
+  // hands each new frame over.  Browsers without OffscreenCanvas draw on the
+  // main thread.
+  function canvasWorker() {
+    let context = null;
+    let sourceContext = null;
+    let sourceImage = null;
+    let sourcePixels = null;
+    let enlarged = null;
+    let enlargedContext = null;
+    let layout = null;
+    self.onmessage = function (event) {
+      const message = event.data;
+      if (message.canvas) {
+        context = message.canvas.getContext('2d', { alpha: false });
+        sourceContext = new OffscreenCanvas(1, 1).getContext('2d', { alpha: false });
+        enlarged = new OffscreenCanvas(1, 1);
+        enlargedContext = enlarged.getContext('2d', { alpha: false });
+        return;
+      }
+      if (message.layout) {
+        layout = message.layout;
+        context.canvas.width = layout.width;
+        context.canvas.height = layout.height;
+        enlarged.width = layout.enlargedWidth;
+        enlarged.height = layout.enlargedHeight;
+      }
+      if (message.clear) {
+        context.clearRect(0, 0, context.canvas.width, context.canvas.height);
+        return;
+      }
+      if (!message.frame || !layout) return;
+      // The picture is width x height (320K x 200K at detail K).
+      const { width, height } = message;
+      const source = sourceContext.canvas;
+      if (!sourceImage || source.width !== width || source.height !== height) {
+        source.width = width;
+        source.height = height;
+        sourceImage = sourceContext.createImageData(width, height);
+        sourcePixels = new Uint32Array(sourceImage.data.buffer);
+      }
+      const indices = new Uint8Array(message.frame, 0, width * height);
+      const colours = new Uint32Array(message.frame, width * height, 256);
+      for (let i = 0; i < indices.length; ++i) sourcePixels[i] = colours[indices[i]];
+      sourceContext.putImageData(sourceImage, 0, 0);
+      enlargedContext.imageSmoothingEnabled = false;
+      enlargedContext.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
+      context.imageSmoothingEnabled = true;
+      context.imageSmoothingQuality = 'low';
+      context.drawImage(enlarged, 0, 0, layout.width, layout.height);
+      self.postMessage('drawn');
+    };
+  }
+
+  // WebKit's own engine (Safari, WebKitGTK, every browser on iOS) is passed
+  // over: WebKitGTK 2.50 (Debian 12) ended the page after about 20 s of frames
+  // drawn by a worker (the same with or without transferred buffers).
+  const webkitEngine = /AppleWebKit\//.test(navigator.userAgent) && !/(Chrome|Chromium)\//.test(navigator.userAgent);
+  function makeWorker2dRenderer(canvas) {
+    if (webkitEngine || typeof OffscreenCanvas !== 'function' || typeof Worker !== 'function' ||
+        typeof canvas.transferControlToOffscreen !== 'function') return null;
+    let worker;
+    try {
+      // A test context: an engine may have OffscreenCanvas without its 2D context.
+      if (!new OffscreenCanvas(1, 1).getContext('2d')) return null;
+      const url = URL.createObjectURL(new Blob(['(' + canvasWorker.toString() + ')();'], { type: 'text/javascript' }));
+      worker = new Worker(url);
+      URL.revokeObjectURL(url);
+      const offscreen = canvas.transferControlToOffscreen();
+      worker.postMessage({ canvas: offscreen }, [offscreen]);
+    } catch (error) {
+      if (worker) worker.terminate();
+      return null;
+    }
+    let layoutSent = null;
+    // Frames handed over and not drawn yet (window.taluvern.drawsInFlight),
+    // for whoever waits for the picture on the screen.
+    record.drawsInFlight = 0;
+    // At most one frame on its way: a worker slower than the frames gets the
+    // latest frame when it is free, not a queue that grows without end.
+    let waitingLayout = null;
+    function send(layout) {
+      // A copy of the frame's indices and palette in one buffer, handed
+      // over (not copied again) to the worker.
+      const size = frame.width * frame.height;
+      const bytes = new Uint8Array(size + 4 * 256);  // size is a multiple of 4: the palette's words stay aligned
+      bytes.set(frame.indices);
+      bytes.set(frame.colourBytes, size);
+      const message = { frame: bytes.buffer, width: frame.width, height: frame.height };
+      if (layout !== layoutSent) {
+        message.layout = layout;
+        layoutSent = layout;
+      }
+      worker.postMessage(message, [bytes.buffer]);
+      record.drawsInFlight += 1;
+    }
+    worker.onmessage = function () {
+      record.drawsInFlight -= 1;
+      if (waitingLayout === null) return;
+      const layout = waitingLayout;
+      waitingLayout = null;
+      send(layout);
+    };
+    return {
+      kind: '2d',
+      worker: true,  // the canvas's size is the worker's to set
+      backing: function (layout) {
+        worker.postMessage({ layout: layout });
+        layoutSent = layout;
+        return null;
+      },
+      draw: function (layout) {
+        if (record.drawsInFlight > 0) waitingLayout = layout;
+        else send(layout);
+      },
+      clear: function () {
+        waitingLayout = null;
+        worker.postMessage({ clear: true });
+      },
+      // The same look-up as the worker's, here, for whoever asks.
+      picture: function () {
+        const pixels = new Uint8ClampedArray(frame.width * frame.height * 4);
+        const view = new Uint32Array(pixels.buffer);
+        for (let i = 0; i < frame.indices.length; ++i) view[i] = frame.colours[frame.indices[i]];
+        return pixels;
+      },
+    };
+  }
+
   const vertexShader = `
 attribute vec2 corner;
 void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
@@ -388,19 +519,22 @@ void main() {
 
   // A canvas that refused or lost WebGL may still give a 2D context; a fresh
   // one (of the same backing size) surely does.
-  function switchTo2d(canvas) {
+  // `inWorker`: drawn by a worker where the browser can (not after a loss
+  // of WebGL: the fresh canvas must show the picture before the next paint).
+  function switchTo2d(canvas, inWorker) {
     const fresh = canvas.cloneNode(false);
     fresh.width = canvas.width;
     fresh.height = canvas.height;
-    renderer = make2dRenderer(fresh);
+    renderer = (inWorker && makeWorker2dRenderer(fresh)) || make2dRenderer(fresh);
     canvas.replaceWith(fresh);
     element.screen = fresh;
     record.renderer = renderer.kind;
+    record.drawnInWorker = renderer.worker === true;
   }
 
   let renderer = (options.webgl && makeGlRenderer(element.screen)) || null;
   if (renderer) record.renderer = renderer.kind;
-  else switchTo2d(element.screen);
+  else switchTo2d(element.screen, true);
 
   // WebGL lost mid-run: a fresh canvas with the 2D renderer in its place,
   // drawn before the browser paints again.
@@ -408,7 +542,7 @@ void main() {
     canvas.addEventListener('webglcontextlost', function (event) {
       event.preventDefault();
       if (element.screen !== canvas) return;
-      switchTo2d(canvas);
+      switchTo2d(canvas, false);
       if (record.layout) {
         [element.screen.width, element.screen.height] = renderer.backing(record.layout);
         renderer.draw(record.layout);
@@ -481,7 +615,8 @@ void main() {
     const layout = pictureLayout(Math.round(element.stage.clientWidth * ratio),
                                  Math.round(element.stage.clientHeight * ratio));
     record.layout = layout;
-    [element.screen.width, element.screen.height] = renderer.backing(layout);
+    const backing = renderer.backing(layout);
+    if (backing) [element.screen.width, element.screen.height] = backing;
     for (const box of [element.screen, element.console]) {
       box.style.left = layout.x / ratio + 'px';
       box.style.top = layout.y / ratio + 'px';
@@ -830,7 +965,11 @@ void main() {
       window.requestAnimationFrame(function () {
         waitRequested = false;
         drawNow();
-        resume();
+        // The demo goes on in a task of its own, right after this animation
+        // frame: there its request of the next one costs Chromium's main
+        // thread about 0.01 ms, inside an animation frame's callback 0.09 ms.
+        yieldWaiters.push(resume);
+        yieldChannel.port2.postMessage(0);
       });
     },
     yieldNow: function (wakeUp) {
