@@ -1,8 +1,12 @@
 #include "raster/present_simd.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) || defined(__i386__) || defined(__wasm_simd128__)
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#else
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -15,8 +19,9 @@
 // and 64 in 128.  The shuffle indices are worked out once per call.  A group
 // whose columns lie further apart, or whose window would leave the source on
 // some row, is copied byte by byte instead: any table gives the plain bytes.
-// The functions carry their own target, so the program runs on every x86-64
-// and only calls what the CPU has.
+// On x86 the functions carry their own target, so the program runs on every
+// x86-64 and only calls what the CPU has; a WebAssembly build made with
+// 128-bit vectors has the one path that matches them.
 
 namespace {
 
@@ -98,6 +103,41 @@ void plan_narrow(const int32_t* columns, const int32_t* rows, NarrowPlan& plan)
         }
     }
 }
+
+#if defined(__wasm_simd128__)
+
+// The byte shuffle of 128-bit WebAssembly: an index of 16 or more gives zero,
+// as bit 7 does for SSSE3's, so the same plan serves.
+void warp_copy_wasm_simd128(const uint8_t* source, const int32_t* columns, const int32_t* rows, uint8_t* screen)
+{
+    NarrowPlan plan;
+    plan_narrow(columns, rows, plan);
+    const int width = screen_width;
+    const int height = screen_height;
+    uint8_t* out = screen;
+    for (int y = 0; y < height; ++y, out += width) {
+        if (repeats_row_above(rows, y)) {
+            std::memcpy(out, out - width, width);
+            continue;
+        }
+        const uint8_t* src = source + rows[y];
+        for (int g = 0; g < plan.groups; ++g) {
+            uint8_t* group_out = out + g * narrow_width;
+            if (!plan.vector[g]) {
+                copy_group_plain(src, columns + g * narrow_width, narrow_width, group_out);
+                continue;
+            }
+            const uint8_t* window = src + plan.start[g];
+            const v128_t low = wasm_v128_load(window);
+            const v128_t high = wasm_v128_load(window + 16);
+            const v128_t from_low = wasm_i8x16_swizzle(low, wasm_v128_load(plan.low[g]));
+            const v128_t from_high = wasm_i8x16_swizzle(high, wasm_v128_load(plan.high[g]));
+            wasm_v128_store(group_out, wasm_v128_or(from_low, from_high));
+        }
+    }
+}
+
+#else
 
 __attribute__((target("ssse3"))) void warp_copy_ssse3(const uint8_t* source, const int32_t* columns,
                                                       const int32_t* rows, uint8_t* screen)
@@ -217,10 +257,15 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void warp_copy_avx512vbmi
     }
 }
 
+#endif
+
 }  // namespace
 
 bool warp_simd_supported(WarpPath path)
 {
+#if defined(__wasm_simd128__)
+    return path == WarpPath::wasm_simd128;
+#else
     __builtin_cpu_init();
     switch (path) {
     case WarpPath::plain: return false;
@@ -229,19 +274,26 @@ bool warp_simd_supported(WarpPath path)
     case WarpPath::avx512vbmi:
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                __builtin_cpu_supports("avx512vbmi");
+    case WarpPath::wasm_simd128: return false;
     }
     return false;
+#endif
 }
 
 void warp_copy_simd(WarpPath path, const uint8_t* source, const int32_t* columns, const int32_t* rows,
                     uint8_t* screen)
 {
+#if defined(__wasm_simd128__)
+    if (path == WarpPath::wasm_simd128) warp_copy_wasm_simd128(source, columns, rows, screen);
+#else
     switch (path) {
     case WarpPath::plain: break;
     case WarpPath::ssse3: warp_copy_ssse3(source, columns, rows, screen); break;
     case WarpPath::avx2: warp_copy_avx2(source, columns, rows, screen); break;
     case WarpPath::avx512vbmi: warp_copy_avx512vbmi(source, columns, rows, screen); break;
+    case WarpPath::wasm_simd128: break;
     }
+#endif
 }
 
 #else  // no vector paths on this CPU family

@@ -28,7 +28,7 @@ void warp_copy_plain(const uint8_t* source, const int32_t* columns, const int32_
 
 WarpPath find_best_warp_path()
 {
-    for (WarpPath path : {WarpPath::avx512vbmi, WarpPath::avx2, WarpPath::ssse3})
+    for (WarpPath path : {WarpPath::avx512vbmi, WarpPath::avx2, WarpPath::ssse3, WarpPath::wasm_simd128})
         if (warp_path_supported(path))
             return path;
     return WarpPath::plain;
@@ -54,6 +54,7 @@ const char* warp_path_name(WarpPath path)
     case WarpPath::ssse3: return "ssse3";
     case WarpPath::avx2: return "avx2";
     case WarpPath::avx512vbmi: return "avx512vbmi";
+    case WarpPath::wasm_simd128: return "wasm_simd128";
     }
     return "unknown";
 }

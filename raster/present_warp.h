@@ -10,6 +10,7 @@ enum class WarpPath {
     ssse3,       // 16 pixels a step, two byte shuffles over 32 source bytes
     avx2,        // 32 pixels a step, the same per 128-bit half
     avx512vbmi,  // 64 pixels a step, one byte permute over 128 source bytes
+    wasm_simd128,  // WebAssembly's 128-bit vectors: as ssse3
 };
 
 inline constexpr WarpPath all_warp_paths[] = {WarpPath::plain, WarpPath::ssse3, WarpPath::avx2,
