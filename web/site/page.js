@@ -147,106 +147,101 @@
   frame.colourBytes = new Uint8Array(frame.colours.buffer);  // the same palette as bytes, for WebGL
   frame.colours.fill(0xFF000000);
 
-  function make2dRenderer(canvas) {
+  // The 2D canvas's steps, on the page or in a worker (which gets this
+  // function's text): the palette look-up into a canvas of the frame's size,
+  // the whole-pixel enlargement, and the smooth step down into `context`'s
+  // canvas, done here because a browser that scales a canvas as it composes
+  // the page may take the nearest pixel (WebKitGTK did).  makeCanvas gives a
+  // new canvas: the page's or an OffscreenCanvas.
+  function canvasSteps(context, makeCanvas) {
     // Opaque canvases: nothing to blend with what lies under them.
-    const context = canvas.getContext('2d', { alpha: false });
-    if (!context) return null;
-    const source = document.createElement('canvas');
+    const source = makeCanvas();
     const sourceContext = source.getContext('2d', { alpha: false });
+    const enlarged = makeCanvas();
+    const enlargedContext = enlarged.getContext('2d', { alpha: false });
     let sourceImage = null;
     let sourcePixels = null;  // RGBA, red in the lowest byte
-    function convert() {
-      if (!sourceImage || source.width !== frame.width || source.height !== frame.height) {
-        source.width = frame.width;
-        source.height = frame.height;
-        sourceImage = sourceContext.createImageData(frame.width, frame.height);
-        sourcePixels = new Uint32Array(sourceImage.data.buffer);
-      }
-      const colours = frame.colours;
-      const indices = frame.indices;
-      for (let i = 0; i < indices.length; ++i) sourcePixels[i] = colours[indices[i]];
-      sourceContext.putImageData(sourceImage, 0, 0);
-    }
-    // The whole-pixel enlargement, stepped down smoothly here: a browser that
-    // scales a canvas as it composes the page may take the nearest pixel
-    // (WebKitGTK did).
-    const enlarged = document.createElement('canvas');
-    const enlargedContext = enlarged.getContext('2d', { alpha: false });
     return {
-      kind: '2d',
-      backing: function (layout) {
+      enlarge: function (layout) {
         enlarged.width = layout.enlargedWidth;
         enlarged.height = layout.enlargedHeight;
-        return [layout.width, layout.height];
+      },
+      // indices: width x height (320K x 200K at detail K); colours: 256 RGBA words.
+      lookUp: function (indices, colours, width, height) {
+        if (!sourceImage || source.width !== width || source.height !== height) {
+          source.width = width;
+          source.height = height;
+          sourceImage = sourceContext.createImageData(width, height);
+          sourcePixels = new Uint32Array(sourceImage.data.buffer);
+        }
+        const size = width * height;
+        for (let i = 0; i < size; ++i) sourcePixels[i] = colours[indices[i]];
+        sourceContext.putImageData(sourceImage, 0, 0);
       },
       draw: function (layout) {
-        convert();
         enlargedContext.imageSmoothingEnabled = false;
         enlargedContext.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
         context.imageSmoothingEnabled = true;
         context.imageSmoothingQuality = 'low';  // bilinear, as the native window's linear step
         context.drawImage(enlarged, 0, 0, layout.width, layout.height);
       },
+      picture: function () { return sourceContext.getImageData(0, 0, source.width, source.height).data; },
+    };
+  }
+
+  function make2dRenderer(canvas) {
+    const context = canvas.getContext('2d', { alpha: false });
+    if (!context) return null;
+    const steps = canvasSteps(context, function () { return document.createElement('canvas'); });
+    function convert() { steps.lookUp(frame.indices, frame.colours, frame.width, frame.height); }
+    return {
+      kind: '2d',
+      backing: function (layout) {
+        steps.enlarge(layout);
+        return [layout.width, layout.height];
+      },
+      draw: function (layout) {
+        convert();
+        steps.draw(layout);
+      },
       clear: function () { context.clearRect(0, 0, canvas.width, canvas.height); },
       picture: function () {
         convert();
-        return sourceContext.getImageData(0, 0, frame.width, frame.height).data;
+        return steps.picture();
       },
     };
   }
 
-  // The 2D canvas drawn by a worker (an OffscreenCanvas): the palette look-up,
-  // the enlargement and the step down, the same steps as make2dRenderer's, and
-  // the canvas's rasterizing leave the page's main thread, which then only
-  // hands each new frame over.  Browsers without OffscreenCanvas draw on the
-  // main thread.
-  function canvasWorker() {
+  // The 2D canvas drawn by a worker (an OffscreenCanvas): canvasSteps and the
+  // canvas's rasterizing leave the page's main thread, which then only hands
+  // each new frame over.  Browsers without OffscreenCanvas draw on the main
+  // thread.
+  function canvasWorker(canvasSteps) {
     let context = null;
-    let sourceContext = null;
-    let sourceImage = null;
-    let sourcePixels = null;
-    let enlarged = null;
-    let enlargedContext = null;
+    let steps = null;
     let layout = null;
     self.onmessage = function (event) {
       const message = event.data;
       if (message.canvas) {
         context = message.canvas.getContext('2d', { alpha: false });
-        sourceContext = new OffscreenCanvas(1, 1).getContext('2d', { alpha: false });
-        enlarged = new OffscreenCanvas(1, 1);
-        enlargedContext = enlarged.getContext('2d', { alpha: false });
+        steps = canvasSteps(context, function () { return new OffscreenCanvas(1, 1); });
         return;
       }
       if (message.layout) {
         layout = message.layout;
         context.canvas.width = layout.width;
         context.canvas.height = layout.height;
-        enlarged.width = layout.enlargedWidth;
-        enlarged.height = layout.enlargedHeight;
+        steps.enlarge(layout);
       }
       if (message.clear) {
         context.clearRect(0, 0, context.canvas.width, context.canvas.height);
         return;
       }
       if (!message.frame || !layout) return;
-      // The picture is width x height (320K x 200K at detail K).
       const { width, height } = message;
-      const source = sourceContext.canvas;
-      if (!sourceImage || source.width !== width || source.height !== height) {
-        source.width = width;
-        source.height = height;
-        sourceImage = sourceContext.createImageData(width, height);
-        sourcePixels = new Uint32Array(sourceImage.data.buffer);
-      }
-      const indices = new Uint8Array(message.frame, 0, width * height);
-      const colours = new Uint32Array(message.frame, width * height, 256);
-      for (let i = 0; i < indices.length; ++i) sourcePixels[i] = colours[indices[i]];
-      sourceContext.putImageData(sourceImage, 0, 0);
-      enlargedContext.imageSmoothingEnabled = false;
-      enlargedContext.drawImage(source, 0, 0, layout.enlargedWidth, layout.enlargedHeight);
-      context.imageSmoothingEnabled = true;
-      context.imageSmoothingQuality = 'low';
-      context.drawImage(enlarged, 0, 0, layout.width, layout.height);
+      steps.lookUp(new Uint8Array(message.frame, 0, width * height),
+                   new Uint32Array(message.frame, width * height, 256), width, height);
+      steps.draw(layout);
       self.postMessage('drawn');
     };
   }
@@ -262,7 +257,8 @@
     try {
       // A test context: an engine may have OffscreenCanvas without its 2D context.
       if (!new OffscreenCanvas(1, 1).getContext('2d')) return null;
-      const url = URL.createObjectURL(new Blob(['(' + canvasWorker.toString() + ')();'], { type: 'text/javascript' }));
+      const url = URL.createObjectURL(new Blob(['(' + canvasWorker.toString() + ')(' + canvasSteps.toString() + ');'],
+                                                   { type: 'text/javascript' }));
       worker = new Worker(url);
       URL.revokeObjectURL(url);
       const offscreen = canvas.transferControlToOffscreen();
