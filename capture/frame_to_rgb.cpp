@@ -268,38 +268,37 @@ void frame_to_rgb(const uint8_t* pixels, const uint8_t* palette, int scale, uint
     frame_to_pixels(pixels, palette, scale, PixelLayout::rgb24, rgb, detail);
 }
 
-void frame_to_pixels(const uint8_t* pixels, const uint8_t* palette, int scale, PixelLayout layout, uint8_t* out,
-                     int detail) {
+namespace {
+
+// Both converters: the fast one, or with `plain` the reference form at details above 1.
+void convert_frame(const uint8_t* pixels, const uint8_t* palette, int scale, PixelLayout layout, uint8_t* out,
+                   int detail, bool plain) {
     Colours colours;
     widen_palette(palette, colours);
-    if (detail > 1) {
-        if (layout == PixelLayout::bgr0)
-            convert_finer<PixelLayout::bgr0>(pixels, colours, scale, detail, out);
+    auto convert_as = [&]<PixelLayout chosen>() {
+        if (detail <= 1)
+            convert<chosen>(pixels, colours, scale, out);
+        else if (plain)
+            convert_finer_plain<chosen>(pixels, colours, scale, detail, out);
         else
-            convert_finer<PixelLayout::rgb24>(pixels, colours, scale, detail, out);
-        return;
-    }
+            convert_finer<chosen>(pixels, colours, scale, detail, out);
+    };
     if (layout == PixelLayout::bgr0)
-        convert<PixelLayout::bgr0>(pixels, colours, scale, out);
+        convert_as.template operator()<PixelLayout::bgr0>();
     else
-        convert<PixelLayout::rgb24>(pixels, colours, scale, out);
+        convert_as.template operator()<PixelLayout::rgb24>();
+}
+
+}  // namespace
+
+void frame_to_pixels(const uint8_t* pixels, const uint8_t* palette, int scale, PixelLayout layout, uint8_t* out,
+                     int detail) {
+    convert_frame(pixels, palette, scale, layout, out, detail, false);
 }
 
 void frame_to_pixels_plain(const uint8_t* pixels, const uint8_t* palette, int scale, PixelLayout layout, uint8_t* out,
                            int detail) {
-    Colours colours;
-    widen_palette(palette, colours);
-    if (detail > 1) {
-        if (layout == PixelLayout::bgr0)
-            convert_finer_plain<PixelLayout::bgr0>(pixels, colours, scale, detail, out);
-        else
-            convert_finer_plain<PixelLayout::rgb24>(pixels, colours, scale, detail, out);
-        return;
-    }
-    if (layout == PixelLayout::bgr0)
-        convert<PixelLayout::bgr0>(pixels, colours, scale, out);
-    else
-        convert<PixelLayout::rgb24>(pixels, colours, scale, out);
+    convert_frame(pixels, palette, scale, layout, out, detail, true);
 }
 
 void screen_to_pixels(const uint8_t* pixels, const uint8_t* palette, PixelLayout layout, uint8_t* out, int detail) {
