@@ -4,21 +4,9 @@
 #include <utility>
 
 #include "flow/command_line.h"
+#include "raster/raster_context.h"
 
 namespace {
-
-// A whole number of decimal digits only, within 1..max.
-bool parse_count(const std::string& text, int64_t max, int64_t& value) {
-    if (text.empty() || text.size() > 18) return false;
-    int64_t result = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        result = result * 10 + (c - '0');
-    }
-    if (result < 1 || result > max) return false;
-    value = result;
-    return true;
-}
 
 // Seconds as a plain decimal ("90", "2.5"), turned into presents exactly:
 // floor(seconds x frame_rate) with no binary rounding of the fraction.
@@ -129,8 +117,8 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
                 have_scale = true;
                 return "";
             case detail:
-                if (!parse_count(value, max_capture_detail, number))
-                    return "--detail needs a whole number from 1 to " + std::to_string(max_capture_detail) +
+                if (!parse_count(value, max_raster_detail, number))
+                    return "--detail needs a whole number from 1 to " + std::to_string(max_raster_detail) +
                            ", not '" + printable(value) + "'";
                 options.detail = static_cast<int>(number);
                 return "";

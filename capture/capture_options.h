@@ -10,7 +10,6 @@ inline constexpr int default_frame_rate = display_refresh_rate;
 inline constexpr int max_frame_rate = 1000;
 inline constexpr int default_png_scale = 3;  // 960x720, the window's own size
 inline constexpr int max_png_scale = 16;
-inline constexpr int max_capture_detail = 8;
 // No limit: the run goes on until the song ends.
 inline constexpr int64_t unlimited_presents = -1;
 // Larger counts would take years to write; the limit keeps every product in

@@ -81,3 +81,15 @@ std::string printable(const std::string& text, bool escape_backslash) {
     }
     return out;
 }
+
+bool parse_count(const std::string& text, int64_t max, int64_t& value) {
+    if (text.empty() || text.size() > 18) return false;
+    int64_t result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        result = result * 10 + (c - '0');
+    }
+    if (result < 1 || result > max) return false;
+    value = result;
+    return true;
+}

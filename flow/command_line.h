@@ -4,6 +4,7 @@
 // options first and no other arguments, and one line naming what is wrong.
 #include <getopt.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,9 @@ inline constexpr int usage_status = 2;
 // entry's `val` is the code handed to take.  Not reentrant (getopt is not).
 std::string read_command_line(int argc, const char* const* argv, const char* short_options, const option* long_options,
                               const std::function<std::string(int code, const char* value)>& take);
+
+// A whole number of decimal digits only, within 1..max.
+bool parse_count(const std::string& text, int64_t max, int64_t& value);
 
 // Whether printable doubles a backslash: on Windows it separates the
 // folders of a name (which can hold no control character), and a name is

@@ -41,7 +41,7 @@ int chosen_height = 0;
 bool chosen_fullscreen = false;
 // The display went away: the exit that follows at once must not talk to it.
 bool display_gone = false;
-int asked_detail = 1;  // --detail K, or max_window_detail for auto
+int asked_detail = 1;  // --detail K, or max_raster_detail for auto
 bool detail_auto = false;
 bool said_too_small = false;
 // The output size the detail was last chosen for (-1: not yet).

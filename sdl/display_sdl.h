@@ -11,7 +11,7 @@ void display_choose(int width, int height, bool fullscreen);
 void display_lost();
 
 // The detail factor asked for (--detail): K, or with `automatic` the
-// finest that fits (K is then max_window_detail).  Until called: 1.
+// finest that fits (K is then max_raster_detail).  Until called: 1.
 void display_choose_detail(int detail, bool automatic);
 
 // The detail to prepare the demo at, for the window vga_set_graphics_mode is

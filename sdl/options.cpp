@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "raster/raster_context.h"
+
 #ifndef TALUVERN_VERSION
 #error "TALUVERN_VERSION must come from the build (the project's version)"
 #endif
@@ -30,16 +32,13 @@ bool parse_window_size(const std::string& text, int& width, int& height) {
 // --detail: "auto" or a whole number of decimal digits from 1 to 8.
 bool parse_detail(const std::string& text, int& detail, bool& automatic) {
     if (text == "auto") {
-        detail = max_window_detail;
+        detail = max_raster_detail;
         automatic = true;
         return true;
     }
-    if (text.empty() || text.size() > 2) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    const int value = std::atoi(text.c_str());
-    if (value < 1 || value > max_window_detail) return false;
-    detail = value;
+    int64_t value = 0;
+    if (!parse_count(text, max_raster_detail, value)) return false;
+    detail = static_cast<int>(value);
     automatic = false;
     return true;
 }
@@ -87,7 +86,7 @@ ProgramAction parse_program_options(int argc, const char* const* argv, ProgramOp
                 break;
             case detail:
                 if (!parse_detail(value, options.detail, options.detail_auto))
-                    return "--detail needs a whole number from 1 to " + std::to_string(max_window_detail) +
+                    return "--detail needs a whole number from 1 to " + std::to_string(max_raster_detail) +
                            " or 'auto', not '" + printable(value) + "'";
                 break;
             default:

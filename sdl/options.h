@@ -25,8 +25,6 @@ struct ProgramOptions {
     bool detail_auto = false;  // --detail auto: the largest K that fits, chosen again as the window changes
 };
 
-inline constexpr int max_window_detail = 8;
-
 enum class ProgramAction {
     run,
     help,     // print the usage on stdout, status 0
