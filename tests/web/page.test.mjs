@@ -390,9 +390,10 @@ test('the fullscreen button puts the picture\'s stage in full screen and takes i
   const opened = await openPage(browser, server, '?fps=70&frames=5&title=0');
   await waitForState(opened.page, ['over']);
   await opened.page.click('#fullscreen');
-  await opened.page.waitForFunction(() => document.fullscreenElement?.id === 'stage', { timeout: 5000 });
+  // WebKit animates the change: on a busy machine it can take seconds.
+  await opened.page.waitForFunction(() => document.fullscreenElement?.id === 'stage', { timeout: 20000 });
   await opened.page.click('#fullscreen');
-  await opened.page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+  await opened.page.waitForFunction(() => document.fullscreenElement === null, { timeout: 20000 });
   assertCleanPage(opened);
   await opened.page.close();
 });
