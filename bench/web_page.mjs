@@ -4,11 +4,14 @@
 // per second, the demo's main-thread time per frame and where it goes, the
 // picture's drawing, and (in Chromium) how busy its main thread is.  With
 // TALUVERN_CAPTURE set, the native capture's cost of the same frames and
-// music for comparison.
+// music for comparison (back to back, as the capture runs); with
+// TALUVERN_BENCH_STEPS set (bench/native_steps.cpp), the native cost of the
+// page's own steps, back to back and paced at 70 a second as the page runs.
 // Goals: the demo's time per frame at most 3 times the native cost, the
 // main thread busy at most 25 % of the time.
 //
-//   TALUVERN_SITE_DIR=build-web/site [TALUVERN_CAPTURE=.../taluvern-capture] node bench/web_page.mjs
+//   TALUVERN_SITE_DIR=build-web/site [TALUVERN_CAPTURE=.../taluvern-capture]
+//     [TALUVERN_BENCH_STEPS=.../taluvern_bench_steps] node bench/web_page.mjs
 //
 // Headless Chromium has no graphics card: its WebGL runs in software
 // (SwiftShader) in the GPU process, off the page's main thread.
@@ -61,6 +64,19 @@ async function nativeMsPerFrameOf(frames) {
   }
   return median(times) / frames;
 }
+// The native steps, back to back and paced (the second run's, after a warm-up run).
+async function nativeStepsMs() {
+  let said = '';
+  for (let attempt = 0; attempt < 2; ++attempt) said = (await run(process.env.TALUVERN_BENCH_STEPS, ['1500'])).stdout;
+  const read = (what) => Number(new RegExp(`${what}: mean ([0-9.]+) ms`).exec(said)[1]);
+  return { backToBack: read('back to back'), paced: read('paced at 70 a second') };
+}
+let nativeSteps = null;
+if (process.env.TALUVERN_BENCH_STEPS) {
+  nativeSteps = await nativeStepsMs();
+  console.log(`native steps of the page's work (ticks, music, frame): back to back ${nativeSteps.backToBack.toFixed(3)} ms, ` +
+              `paced at 70 a second ${nativeSteps.paced.toFixed(3)} ms per frame`);
+}
 const sameWorkFrames = 3000;
 let nativeMsPerFrame = null;
 if (process.env.TALUVERN_CAPTURE && !animationOnly) {
@@ -108,7 +124,7 @@ function mainThreadTime(trace) {
     if (url.startsWith('blob:')) {
       script.workerCpuMs += cpuMs;
     } else if (`${event.pid}:${event.tid}` === busiestKey && url.endsWith('/page.js')) {
-      if (data.functionName === 'yieldChannel.port1.onmessage') {
+      if (data.functionName === 'step') {
         script.demoCpuMs += cpuMs;
         script.demoCalls += 1;
       } else {
@@ -148,7 +164,7 @@ try {
   }
 
   // The same work in the page: the deterministic mode's frames and music,
-  // as fast as it goes, without recording; its time between yields per frame.
+  // as fast as it goes, without recording; the time of its steps per frame.
   if (!animationOnly) {
     const page = await browser.newPage();
     if (engine === 'chromium') await page.tracing.start({ categories: ['toplevel', '__metadata', 'devtools.timeline'] });
@@ -162,8 +178,8 @@ try {
     });
     const perFrame = work.ms / work.presents;
     const timesNative = (ms) => (nativeMsPerFrame === null ? '' : `, ${(ms / nativeMsPerFrame).toFixed(1)} times the native`);
-    console.log(`deterministic mode, ${work.presents} animation frames with their music: the demo's time between ` +
-                `yields ${perFrame.toFixed(3)} ms per frame` + timesNative(perFrame));
+    console.log(`deterministic mode, ${work.presents} animation frames with their music: the time of the demo's ` +
+                `steps ${perFrame.toFixed(3)} ms per frame` + timesNative(perFrame));
     if (main && main.script.demoCalls > 0) {
       const cpuPerFrame = main.script.demoCpuMs / work.presents;
       console.log(`  its CPU time in the trace ${cpuPerFrame.toFixed(3)} ms per frame` + timesNative(cpuPerFrame));
@@ -176,13 +192,7 @@ try {
     const run = window.taluvern.runs[0];
     const at = typeof Module._web_frame_costs === 'function' ? Module._web_frame_costs() >> 3 : null;
     const costs = at === null ? null : Array.from(Module.HEAPF64.subarray(at, at + 4));
-    return {
-      presents: run.presents,
-      work: run.workMs.length,
-      draw: run.drawMs.length,
-      asyncify: run.asyncify ? { ...run.asyncify } : null,
-      costs,
-    };
+    return { presents: run.presents, work: run.workMs.length, draw: run.drawMs.length, costs };
   };
   // WebGL asked for (headless Chromium draws it in software, where the page
   // by itself would take the 2D canvas; an engine without WebGL falls back to
@@ -221,18 +231,20 @@ try {
     console.log(`animation in ${engine} at ${areaWidth}x${areaHeight}, detail ${detail}, 20 s in real time, ` +
                 `renderer ${seen.renderer} (${seen.state}):`);
     console.log(`  ${presents} frames, ${(presents / seen.seconds).toFixed(1)} frames per second`);
-    console.log(`  demo's main-thread time (between yields, Asyncify included): ${workPerFrame.toFixed(3)} ms per frame; ` +
+    console.log(`  demo's main-thread time (its steps, each call timed whole): ${workPerFrame.toFixed(3)} ms per frame; ` +
                 `per stretch median ${median(seen.work).toFixed(2)} ms, 95th percentile ${percentile(seen.work, 0.95).toFixed(2)} ms`);
-    if (to.costs && to.asyncify) {
+    if (to.costs) {
       const part = (i) => to.costs[i] - from.costs[i];
-      const rewind = to.asyncify.rewindMs - from.asyncify.rewindMs;
-      const unwind = to.asyncify.unwindMs - from.asyncify.unwindMs;
-      const known = part(0) + part(1) + part(2) + rewind + unwind;
+      const known = part(0) + part(1) + part(2);
       console.log(`    scene and present ${perFrame(part(0))}, frame to the page ${perFrame(part(1))}, ` +
-                  `music ${perFrame(part(2))}, Asyncify rewind ${perFrame(rewind)} and unwind ${perFrame(unwind)}, ` +
-                  `rest ${perFrame(sum(seen.work) - known)}`);
+                  `music ${perFrame(part(2))}, rest (the calls in and out, the title's and the end's checks) ` +
+                  `${perFrame(sum(seen.work) - known)}`);
       if (nativeMsPerFrame !== null) {
-        console.log(`    ${(workPerFrame / nativeMsPerFrame).toFixed(1)} times the native ${nativeMsPerFrame.toFixed(3)} ms`);
+        console.log(`    ${(workPerFrame / nativeMsPerFrame).toFixed(1)} times the native capture's ${nativeMsPerFrame.toFixed(3)} ms (back to back)`);
+      }
+      if (nativeSteps !== null) {
+        console.log(`    ${(workPerFrame / nativeSteps.paced).toFixed(1)} times the native steps paced as the page ` +
+                    `(${nativeSteps.paced.toFixed(3)} ms), ${(workPerFrame / nativeSteps.backToBack).toFixed(1)} times them back to back`);
       }
     }
     console.log(`  picture drawing per drawn frame (palette look-up in the 2D renderer): mean ${(sum(seen.draw) / seen.draw.length).toFixed(3)} ms, ` +
@@ -247,7 +259,7 @@ try {
                   `of the time, their CPU time ${(100 * main.cpuMs / main.spanMs).toFixed(0)} % ` +
                   `(${(main.cpuMs / presents).toFixed(2)} ms per frame; the rest of the tasks' time they waited for a core)`);
       // CPU time does not grow when other programs take the cores, as the
-      // clock's time between yields does.
+      // clock's time of the steps does.
       const cpu = main.script;
       const framesTraced = presents * main.spanMs / 20000;
       const perTraced = (ms) => `${(ms / framesTraced).toFixed(3)} ms`;

@@ -36,22 +36,36 @@ std::string screenshot_full_path() {
 
 }  // namespace
 
-void run_animation() {
+AnimationProgress animation_progress{};
+
+void animation_begin() {
     scene_init();
     vga_upload_palette(demo_palette);
-    title_scroller();
+    animation_progress = AnimationProgress{AnimationPart::title, false};
+    title_begin();
+}
 
-    // Stays 0 when no song plays (module_get_status then writes nothing):
-    // only a key ends such a run.
-    int music_ended = 0;
-    for (;;) {
-        animation_frame();
-        display_frame_presented();
-        module_get_status(&music_ended);
-        if (key_waiting()) break;
-        if (music_ended != 0) break;
+bool animation_step() {
+    AnimationProgress& animation = animation_progress;
+    if (animation.part == AnimationPart::title) {
+        if (title_step()) return true;
+        animation.part = AnimationPart::frames;  // its first frame follows at once
     }
+    if (animation.presented) {
+        // Stays 0 when no song plays (module_get_status then writes nothing):
+        // only a key ends such a run.
+        int music_ended = 0;
+        module_get_status(&music_ended);
+        if (key_waiting()) return false;
+        if (music_ended != 0) return false;
+    }
+    animation_frame();
+    display_frame_presented();
+    animation.presented = true;
+    return true;
+}
 
+void animation_end() {
     if (!key_waiting()) return;  // the song ended
     const int key = read_key();
     if ((key | 0x20) == 0x73) {  // "s" or "S"
@@ -59,4 +73,11 @@ void run_animation() {
         // On stderr: stdout stays the demo's own console text.
         error_line("saved the picture as " + printable(screenshot_full_path()));
     }
+}
+
+void run_animation() {
+    animation_begin();
+    while (animation_step()) {
+    }
+    animation_end();
 }

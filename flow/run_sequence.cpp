@@ -93,17 +93,30 @@ void demo_reset() {
     assets_reset();
 }
 
-int run_sequence() {
+void run_sequence_begin() {
     demo_reset();
     clock_tick_install();
     prepare_demo();
     vga_set_graphics_mode();
     console_print("Starting demo animation\n");
-    run_animation();
+    animation_begin();
+}
+
+bool run_sequence_step() { return animation_step(); }
+
+int run_sequence_end() {
+    animation_end();
     console_print("Demo animation is over\n");
     clock_tick_remove();
     music_shutdown();  // stop, close the voices, free the song, close the device
     vga_set_text_mode();
     for (const char* line : credits_block) console_print(line);
     return 0;
+}
+
+int run_sequence() {
+    run_sequence_begin();
+    while (run_sequence_step()) {
+    }
+    return run_sequence_end();
 }

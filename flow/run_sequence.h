@@ -41,3 +41,13 @@ void demo_reset();
 // Runs the whole sequence once, from demo_reset on, so that every run in one
 // process is the same as the first; returns the exit status of a normal run (0).
 int run_sequence();
+
+// The same sequence in steps, for a front end whose display cannot wait
+// inside display_frame_presented (the page): run_sequence_begin, then
+// run_sequence_step until it returns false, then run_sequence_end.
+// From demo_reset to the scene and the title's start (no frame drawn yet).
+void run_sequence_begin();
+// One frame drawn and presented; false once the animation is over.
+bool run_sequence_step();
+// The end key, shutdown and credits; the exit status of a normal run (0).
+int run_sequence_end();

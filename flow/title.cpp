@@ -10,7 +10,9 @@
 #include "scene/waves.h"
 #include "flow/platform.h"
 
-void title_scroller() {
+TitleProgress title_progress{};
+
+void title_begin() {
     fish_update();  // its camera position holds the background still for the whole title
 
     recolour_font_sheet(font_image.data() + image_pixel_offset);
@@ -19,20 +21,30 @@ void title_scroller() {
     build_glyph_blend_table();
     tick_count = 0;
 
-    int phase = title_phase_start;
-    const char* const* line = title_lines;
-    if (*line == nullptr) return;
-    for (;;) {
-        if (key_waiting()) return;
-        // Read at every frame: a change of detail between frames replaces the sheet.
-        draw_title_line(raster_context.frame_buffers[0], font_image.data() + image_pixel_offset, *line, phase);
-        wave_tables_update();
-        present_frame(background_window(), wave_columns, wave_rows);
-        display_frame_presented();
+    title_progress = TitleProgress{title_phase_start, title_lines, false};
+}
 
+bool title_step() {
+    TitleProgress& title = title_progress;
+    if (title.presented) {
         const int next_phase = title_phase(tick_count);
-        if (next_phase > phase) ++line;  // the phase wrapped: next line
-        phase = next_phase;
-        if (*line == nullptr) return;
+        if (next_phase > title.phase) ++title.line;  // the phase wrapped: next line
+        title.phase = next_phase;
+    }
+    if (*title.line == nullptr) return false;
+    if (key_waiting()) return false;
+    // Read at every frame: a change of detail between frames replaces the sheet.
+    draw_title_line(raster_context.frame_buffers[0], font_image.data() + image_pixel_offset, *title.line,
+                    title.phase);
+    wave_tables_update();
+    present_frame(background_window(), wave_columns, wave_rows);
+    display_frame_presented();
+    title.presented = true;
+    return true;
+}
+
+void title_scroller() {
+    title_begin();
+    while (title_step()) {
     }
 }

@@ -29,6 +29,23 @@ void recolour_font_sheet(uint8_t* sheet);
 // its glyphs are 16K x 24K.
 void draw_title_line(uint8_t* frame, const uint8_t* sheet, const char* line, int phase);
 
+// Where the title stands between two of its frames.
+struct TitleProgress {
+    int phase;                // of the line on screen
+    const char* const* line;  // the line on screen; at the table's end the title is over
+    bool presented;           // a frame of the title has been presented
+};
+extern TitleProgress title_progress;
+
+// The title in steps, for a front end whose display cannot wait inside
+// display_frame_presented (the page): title_begin once, then title_step
+// until it returns false; title_scroller does just that.
+void title_begin();
+// Moves the title on by the ticks counted since the last present, then
+// draws and presents its next frame; false (drawing nothing) after its last
+// line or when a key is waiting (without reading it).
+bool title_step();
+
 // Runs the title; returns after its last line or at once when a key is
 // waiting (without reading it).
 void title_scroller();

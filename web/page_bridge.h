@@ -7,11 +7,6 @@
 
 extern "C" {
 
-// Yields to the browser until its next animation frame (asynchronous: the
-// demo's stack is unwound and rewound by Asyncify).
-void page_wait_animation_frame();
-// Yields to the browser and comes back as soon as it has handled its events.
-void page_yield();
 double page_visible_time_ms();
 
 // The width x height picture (320K x 200K at detail K) as palette indices,

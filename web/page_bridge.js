@@ -1,12 +1,6 @@
 // The web front end's calls into the page (see page_bridge.h); the page
 // object is Module.page, made by page.js before the program loads.
 mergeInto(LibraryManager.library, {
-  page_wait_animation_frame: function () {
-    return Asyncify.handleSleep(function (wakeUp) { Module.page.waitAnimationFrame(wakeUp); });
-  },
-  page_yield: function () {
-    return Asyncify.handleSleep(function (wakeUp) { Module.page.yieldNow(wakeUp); });
-  },
   page_visible_time_ms: function () { return Module.page.visibleTimeMs(); },
   page_show_picture: function (indices, colours, present, width, height) {
     Module.page.showPicture(HEAPU8.subarray(indices, indices + width * height),

@@ -44,15 +44,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_detail_art_storage(int font, int de
     return art->data();
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE int web_run_demo(int frame_rate, int present_limit, int hold_after, int no_title,
-                                                 int detail) {
+extern "C" EMSCRIPTEN_KEEPALIVE void web_run_begin(int frame_rate, int present_limit, int hold_after, int no_title,
+                                                   int detail) {
     web_run = WebRun{};
     demo_detail = detail >= min_detail && detail <= max_detail ? detail : 1;
     demo_art_source = DetailArtSource{fetched_background_pak, fetched_font_pak};
     web_run.options = WebRunOptions{frame_rate, present_limit < 0 ? web_unlimited_presents : present_limit,
                                     hold_after < 0 ? web_unlimited_presents : hold_after, no_title != 0};
-    return run_sequence();
+    run_sequence_begin();
+    web_run.wait = WebWait::nothing;  // the first frame follows at once
 }
+
+extern "C" EMSCRIPTEN_KEEPALIVE int web_run_step() {
+    if (web_run.wait == WebWait::over) return static_cast<int>(WebWait::over);
+    if (web_run.wait == WebWait::deadline) web_resume_after_deadline();
+    if (run_sequence_step()) return static_cast<int>(web_run.wait);
+    web_run.status = run_sequence_end();
+    web_run.wait = WebWait::over;
+    return static_cast<int>(WebWait::over);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int web_run_status() { return web_run.status; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_request_detail(int detail) { web_run.requested_detail = detail; }
 
@@ -65,7 +77,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_demo_palette() { return demo_
 
 extern "C" EMSCRIPTEN_KEEPALIVE int32_t web_tick_count() { return tick_count.load(); }
 
-static_assert(sizeof(WebFrameCosts) == 7 * sizeof(double), "read by the page as 7 doubles");
+static_assert(sizeof(WebFrameCosts) == 5 * sizeof(double), "read by the page as 5 doubles");
 extern "C" EMSCRIPTEN_KEEPALIVE const double* web_frame_costs() {
     return reinterpret_cast<const double*>(&web_run.costs);
 }

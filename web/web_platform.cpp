@@ -1,7 +1,8 @@
 // The machine as the page gives it: a canvas, key events, Web Audio and the
 // browser's clock (real time), or the virtual clock of the capture, frame
-// by frame (deterministic mode).  The demo's loops yield to the browser here,
-// once per present.
+// by frame (deterministic mode).  The display never waits here: each present
+// ends a step of the run, and the page calls the next one when what
+// web_run.wait names has come.
 #include <emscripten/emscripten.h>
 
 #include <cmath>
@@ -25,7 +26,7 @@ namespace {
 // native window keeps: the fish's per-frame steering assumes it.
 constexpr double frame_period_ms = 1000.0 / display_refresh_rate;
 // A present waits for at least one animation frame of the browser, and for
-// more until its deadline is at most this far off.
+// more until its deadline is at most this far off (the page waits).
 constexpr double frame_slack_ms = 2.0;
 // After a longer stall (a debugger, a frozen tab) the lost ticks are
 // dropped instead of being counted in one burst, as the native tick does.
@@ -49,13 +50,6 @@ bool limit_reached() {
 void show_picture(bool present) {
     page_show_picture(visible_frame_buffer, colours, present ? 1 : 0, raster_state.screen_width,
                       raster_state.screen_height);
-}
-
-// Real time: where a frame's time goes, summed over the run (see web_run.h).
-void wait_animation_frame() {
-    web_run.costs.sleep_at_ms = now_ms();
-    page_wait_animation_frame();
-    web_run.costs.resumed_at_ms = now_ms();
 }
 
 // Real time: the ticks that fell due since the last call.
@@ -113,11 +107,13 @@ void clock_tick_install() {
     tick_count.store(0);
     web_run.ticks_counted = 0;
     if (deterministic()) return;  // the clock moves only between presents
-    web_run.tick_origin_ms = page_visible_time_ms();
-    // As the native tick: back once two ticks are counted.
+    // As the native tick, back with two ticks counted: here without waiting
+    // for them, as if the clock had started two ticks ago.
+    web_run.tick_origin_ms = page_visible_time_ms() - 2 * 1000.0 / ticks_per_second;
     while (web_run.ticks_counted < 2) {
-        wait_animation_frame();
-        count_ticks();
+        ++web_run.ticks_counted;
+        tick_count.fetch_add(1);
+        audio_update();
     }
 }
 
@@ -148,13 +144,13 @@ void vga_upload_palette(const uint8_t* palette) {
 
 void display_frame_presented() {
     if (deterministic()) {
+        web_run.wait = WebWait::nothing;
         if (limit_reached()) return;  // past the end: neither shown nor counted, as in the capture
         show_picture(true);
         capture_present();
         change_detail_if_asked();
-        page_yield();
         if (web_run.options.hold_after != web_unlimited_presents && web_run.presents == web_run.options.hold_after)
-            while (page_peek_key() < 0) page_wait_animation_frame();
+            web_run.wait = WebWait::key;
         return;
     }
     const double entered = now_ms();
@@ -167,8 +163,10 @@ void display_frame_presented() {
     web_run.next_frame_ms += frame_period_ms;
     const double now = page_visible_time_ms();
     if (web_run.next_frame_ms < now - frame_period_ms) web_run.next_frame_ms = now;  // far behind: start afresh
-    do wait_animation_frame();
-    while (page_visible_time_ms() < web_run.next_frame_ms - frame_slack_ms);
+    web_run.wait = WebWait::deadline;
+}
+
+void web_resume_after_deadline() {
     const double resumed = now_ms();
     count_ticks();
     queue_music();
@@ -176,6 +174,8 @@ void display_frame_presented() {
     web_run.costs.music_ms += web_run.costs.music_done_ms - resumed;
     ++web_run.costs.presents;
 }
+
+extern "C" EMSCRIPTEN_KEEPALIVE double web_step_due_ms() { return web_run.next_frame_ms - frame_slack_ms; }
 
 bool key_waiting() {
     // As the capture's --no-title: a key at the title's first check only.

@@ -13,16 +13,21 @@ struct WebRunOptions {
     bool no_title;          // the title starts but draws no frame, as if a key ended it at once
 };
 
+// What the page waits for before the run's next step (web_run_step).
+enum class WebWait : int {
+    nothing = 0,   // step again as soon as the browser has handled its events
+    deadline = 1,  // an animation frame at or past web_next_frame_ms, less the slack
+    key = 2,       // a key (deterministic hold)
+    over = 3,      // the run has ended: web_run_status
+};
+
 // Real time: milliseconds of the demo's own work per part, summed over the
-// run's presents, and the clock around the last yield, for the page's timing
-// of Asyncify's unwinding (after sleep_at_ms) and rewinding (before resumed_at_ms).
+// run's presents.
 struct WebFrameCosts {
     double scene_ms;       // the scene and its present: from the last music top-up to the next present
     double show_ms;        // handing the frame and palette to the page
     double music_ms;       // the ticks' music and the output's queue after each present
     double presents;       // presents counted in these sums
-    double sleep_at_ms;    // clock just before the last yield
-    double resumed_at_ms;  // clock just after the last yield
     double music_done_ms;  // clock after the last music top-up
 };
 
@@ -37,14 +42,31 @@ struct WebRun {
     double audio_rate;      // Hz of the open output
     WebFrameCosts costs;
     int requested_detail;  // the detail the page asked for since the last present; 0: none
+    WebWait wait;          // before the next step
+    int status;            // of the ended run
 };
 
 extern WebRun web_run;
 
-// Runs the demo once with these options at `detail` (1..8; another value: 1),
-// each run the same as the first; returns the run sequence's status.  Yields
-// to the browser while it runs.  Details above 1 need their art first.
-extern "C" int web_run_demo(int frame_rate, int present_limit, int hold_after, int no_title, int detail);
+// Starts a run of the demo with these options at `detail` (1..8; another
+// value: 1), each run the same as the first, up to its first frame; the page
+// then calls web_run_step until it answers WebWait::over, waiting between
+// two calls for what the last one answered.  Details above 1 need their art
+// first.
+extern "C" void web_run_begin(int frame_rate, int present_limit, int hold_after, int no_title, int detail);
+// One frame of the run (the clock's ticks and the music first after a
+// real-time wait); at the end the shutdown and credits.  Returns a WebWait.
+extern "C" int web_run_step();
+// The ended run's status.
+extern "C" int web_run_status();
+// Real time: the page's visible time from which the next step may run (the
+// next present's deadline, less a little slack for the animation frames'
+// own jitter).
+extern "C" double web_step_due_ms();
+
+// Real time, after the wait for the deadline: the ticks that fell due, then
+// the music queued ahead of the output.
+void web_resume_after_deadline();
 
 // Room for `size` bytes of a detail's packed art, fetched by the page: the
 // font sheet (font 1, detail 2..8) or the painted background (font 0, detail

@@ -895,34 +895,58 @@ void main() {
     node.onended = function () { audio.sources.delete(node); };
   }
 
-  // ---- Yielding to the browser.
-  const yieldChannel = new MessageChannel();
-  const yieldWaiters = [];
-  yieldChannel.port1.onmessage = function () { yieldWaiters.shift()(); };
+  // ---- The run's steps: each call draws and presents one frame, then says
+  // what to wait for before the next (web_run.h's WebWait).
+  const wait = { nothing: 0, deadline: 1, key: 2, over: 3 };
+  const stepChannel = new MessageChannel();
+  let onRunOver = null;  // the running run's end, given its status
 
-  // Each stretch of the demo's work between two yields: the call that
-  // resumes it (Asyncify rewinds the stack, the demo runs, then unwinds it
-  // at its next yield) timed whole, and in real time its parts: the rewind
-  // up to the demo's clock after its yield, the unwind from its clock before
-  // the next one.
+  // Each step's main-thread time, the call into the demo timed whole.
   function noteWork(began, ended) {
     const run = currentRun();
-    if (!run) return;
-    run.workMs.push(ended - began);
-    if (deterministic || typeof Module._web_frame_costs !== 'function') return;
-    const at = Module._web_frame_costs() >> 3;
-    const sleepAt = Module.HEAPF64[at + 4];
-    const resumedAt = Module.HEAPF64[at + 5];
-    if (resumedAt >= began && resumedAt <= ended) run.asyncify.rewindMs += resumedAt - began;
-    if (sleepAt >= began && sleepAt <= ended) run.asyncify.unwindMs += ended - sleepAt;
+    if (run) run.workMs.push(ended - began);
   }
-  function resumeWith(wakeUp) {
-    return function () {
-      const began = performance.now();
-      wakeUp();
-      noteWork(began, performance.now());
-      afterStretch();
-    };
+  function step() {
+    const began = performance.now();
+    let next;
+    try {
+      next = Module._web_run_step();
+    } catch (error) {
+      runFailed(error);
+      return;
+    }
+    noteWork(began, performance.now());
+    afterStretch();
+    waitFor(next);
+  }
+  function waitFor(next) {
+    if (next === wait.over) {
+      onRunOver(Module._web_run_status());
+    } else if (next === wait.nothing) {
+      stepChannel.port2.postMessage(0);
+    } else {
+      waitRequested = true;
+      window.requestAnimationFrame(function frameCame() {
+        drawNow();
+        const ready = next === wait.key ? keys.length > 0 : visibleTimeMs() >= Module._web_step_due_ms();
+        if (!ready) {
+          window.requestAnimationFrame(frameCame);
+          return;
+        }
+        waitRequested = false;
+        // The demo goes on in a task of its own, right after this animation
+        // frame: there its request of the next one costs Chromium's main
+        // thread about 0.01 ms, inside an animation frame's callback 0.09 ms.
+        stepChannel.port2.postMessage(0);
+      });
+    }
+  }
+  stepChannel.port1.onmessage = step;
+  // The program's exit (platform_exit) or a fault inside a step.
+  function runFailed(error) {
+    if (record.state === 'stopped') return;  // the page's exit said so already
+    reportError(String(error));
+    record.state = 'stopped';
   }
 
   // ---- One run.
@@ -932,8 +956,7 @@ void main() {
       presents: 0,
       firstPresentMs: null,  // after the start gesture
       presentMs: [],         // visible time of each shown present (real time)
-      workMs: [],            // main-thread time of the demo between two yields, Asyncify's rewind and unwind included
-      asyncify: { rewindMs: 0, unwindMs: 0 },  // real time: summed over the stretches of workMs
+      workMs: [],            // main-thread time of each call into the demo (its start, then each step)
       drawMs: [],            // main-thread time of each enlarging and scaling of the picture
       frameDigests: [],      // deterministic with record=1: SHA-256 of each present, as promises
       palettes: [],          // deterministic: every uploaded palette
@@ -955,23 +978,6 @@ void main() {
   }
 
   const page = {
-    waitAnimationFrame: function (wakeUp) {
-      const resume = resumeWith(wakeUp);
-      waitRequested = true;
-      window.requestAnimationFrame(function () {
-        waitRequested = false;
-        drawNow();
-        // The demo goes on in a task of its own, right after this animation
-        // frame: there its request of the next one costs Chromium's main
-        // thread about 0.01 ms, inside an animation frame's callback 0.09 ms.
-        yieldWaiters.push(resume);
-        yieldChannel.port2.postMessage(0);
-      });
-    },
-    yieldNow: function (wakeUp) {
-      yieldWaiters.push(resumeWith(wakeUp));
-      yieldChannel.port2.postMessage(0);
-    },
     visibleTimeMs: visibleTimeMs,
     showPicture: function (indices, colours, present, pictureWidth, pictureHeight) {
       const resized = pictureWidth !== frame.width || pictureHeight !== frame.height;
@@ -1068,22 +1074,21 @@ void main() {
     const began = performance.now();
     run.detail = detail.applied;
     record.detail.running = detail.applied;
-    const finished = Module.ccall('web_run_demo', 'number', ['number', 'number', 'number', 'number', 'number'],
-                                  [options.fps, deterministic ? options.frames : -1, deterministic ? options.hold : -1,
-                                   options.title ? 0 : 1, detail.applied],
-                                  { async: true });
+    onRunOver = function (status) {
+      run.status = status;
+      offerScreenshot(run);
+      record.state = 'over';
+      element.again.hidden = false;
+    };
+    try {
+      Module._web_run_begin(options.fps, deterministic ? options.frames : -1, deterministic ? options.hold : -1,
+                            options.title ? 0 : 1, detail.applied);
+    } catch (error) {
+      runFailed(error);
+      return;
+    }
     noteWork(began, performance.now());
-    afterStretch();
-    finished
-      .then(function (status) {
-        run.status = status;
-        offerScreenshot(run);
-        record.state = 'over';
-        element.again.hidden = false;
-      }, function (error) {
-        reportError(String(error));
-        record.state = 'stopped';
-      });
+    step();  // the first frame at once
   }
 
   function gesture() {
