@@ -27,7 +27,8 @@ int page_audio_open(int sample_rate);
 void page_audio_close();
 // Seconds of music queued for the output beyond what it has played.
 double page_audio_queued_seconds();
-void page_audio_queue(const int16_t* interleaved_stereo, int frames);
+// The left and the right channel, `frames` samples each from -1 to 1.
+void page_audio_queue(const float* left, const float* right, int frames);
 
 // Deterministic mode: each captured present, each uploaded palette and the
 // music of each present, for whoever watches the page.

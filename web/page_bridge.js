@@ -13,8 +13,9 @@ mergeInto(LibraryManager.library, {
   page_audio_open: function (rate) { return Module.page.audioOpen(rate) ? 1 : 0; },
   page_audio_close: function () { Module.page.audioClose(); },
   page_audio_queued_seconds: function () { return Module.page.audioQueuedSeconds(); },
-  page_audio_queue: function (samples, frames) {
-    Module.page.audioQueue(HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * frames));
+  page_audio_queue: function (left, right, frames) {
+    Module.page.audioQueue(HEAPF32.subarray(left >> 2, (left >> 2) + frames),
+                           HEAPF32.subarray(right >> 2, (right >> 2) + frames));
   },
   page_record_frame: function (pixels, size, number) {
     Module.page.recordFrame(HEAPU8.subarray(pixels, pixels + size), number);

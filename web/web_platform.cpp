@@ -37,6 +37,8 @@ constexpr int audio_chunk_frames = 4096;  // per queued buffer: fewer, larger bu
 
 uint32_t colours[256];  // RGBA (red in the lowest byte) of the uploaded palette
 std::vector<int16_t> music_chunk;
+std::vector<float> music_left;  // real time: the chunk's channels as Web Audio takes them
+std::vector<float> music_right;
 
 double now_ms() { return emscripten_get_now(); }
 
@@ -71,10 +73,17 @@ void queue_music() {
     if (!web_run.audio_open) return;
     double queued = page_audio_queued_seconds();
     music_chunk.resize(2 * audio_chunk_frames);
+    music_left.resize(audio_chunk_frames);
+    music_right.resize(audio_chunk_frames);
     while (queued < audio_lead_seconds) {
         const size_t count = music_render(music_chunk.data(), audio_chunk_frames);
         if (count == 0) return;  // the song has ended
-        page_audio_queue(music_chunk.data(), static_cast<int>(count));
+        // Web Audio's samples, -1 to 1, a channel each: the page copies them as they are.
+        for (size_t i = 0; i < count; ++i) {
+            music_left[i] = static_cast<float>(music_chunk[2 * i]) / 32768.0f;
+            music_right[i] = static_cast<float>(music_chunk[2 * i + 1]) / 32768.0f;
+        }
+        page_audio_queue(music_left.data(), music_right.data(), static_cast<int>(count));
         queued += static_cast<double>(count) / web_run.audio_rate;
     }
 }

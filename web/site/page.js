@@ -872,17 +872,14 @@ void main() {
     return Math.max(0, audio.nextStart - audio.context.currentTime);
   }
 
-  function audioQueue(samples) {
+  // The two channels as Web Audio's samples (-1 to 1), made by the demo.
+  function audioQueue(left, right) {
     const context = audio.context;
     if (!context) return;
-    const frames = samples.length / 2;
+    const frames = left.length;
     const buffer = context.createBuffer(2, frames, audio.rate);
-    const left = buffer.getChannelData(0);
-    const right = buffer.getChannelData(1);
-    for (let i = 0; i < frames; ++i) {
-      left[i] = samples[2 * i] / 32768;
-      right[i] = samples[2 * i + 1] / 32768;
-    }
+    buffer.copyToChannel(left, 0);
+    buffer.copyToChannel(right, 1);
     const node = context.createBufferSource();
     node.buffer = buffer;
     node.connect(context.destination);
