@@ -24,7 +24,8 @@ inline constexpr int display_refresh_rate = 70;
 
 // Called right after every present_frame (title and animation): shows the
 // visible frame buffer.  The program also keeps its frame deadline here; the
-// capture writes the frame and advances its virtual clock.
+// capture writes the frame and advances its virtual clock; the page returns
+// at once and waits for the deadline between two steps (run_sequence_step).
 void display_frame_presented();
 
 // Keyboard: "a key is waiting" and "read one character, unechoed".
