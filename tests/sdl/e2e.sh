@@ -21,7 +21,7 @@ export SDL_AUDIODRIVER=dummy
 if [ "$case_name" = fullscreen ] || [ "$case_name" = detail_fullscreen ]; then
     openbox --sm-disable >"$work/wm.log" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do  # 60 s at most: it took over 20 s with three busy processes per core
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
         sleep 0.1
     done
@@ -168,8 +168,20 @@ if [ "${#before_key[@]}" -gt 0 ]; then
     fi
     sleep 1
 fi
+window_geometry() { xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry:/ { print $2 }'; }
+# On a busy machine a window may reach the whole screen a while after it is
+# mapped or after Alt+Enter: wait for that (20 s at most) before the key.
+case "$case_name" in
+    fullscreen | detail_fullscreen)
+        screen="$(xdotool getdisplaygeometry | tr ' ' x)"
+        for _ in $(seq 100); do
+            [ "$(window_geometry)" = "$screen" ] && break
+            sleep 0.2
+        done
+        ;;
+esac
 # The window's size as the X server has it, before the key ends the run.
-geometry="$(xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry:/ { print $2 }')"
+geometry="$(window_geometry)"
 window_state="$(xprop -id "$window" _NET_WM_STATE 2>/dev/null)"
 if [ -n "$signal" ]; then
     kill -s "$signal" "$program_pid"
