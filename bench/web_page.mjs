@@ -237,7 +237,7 @@ try {
       const part = (i) => to.costs[i] - from.costs[i];
       const known = part(0) + part(1) + part(2);
       console.log(`    scene and present ${perFrame(part(0))}, frame to the page ${perFrame(part(1))}, ` +
-                  `music ${perFrame(part(2))}, rest (the calls in and out, the title's and the end's checks) ` +
+                  `music ${perFrame(part(2))}, rest (the calls in and out, the detail's check, the next deadline) ` +
                   `${perFrame(sum(seen.work) - known)}`);
       if (nativeMsPerFrame !== null) {
         console.log(`    ${(workPerFrame / nativeMsPerFrame).toFixed(1)} times the native capture's ${nativeMsPerFrame.toFixed(3)} ms (back to back)`);
