@@ -97,7 +97,7 @@ void make_window_picture(const uint8_t* pixels, const uint32_t* colours, const W
             mix_two_rows(source, source + source_width, colours, static_cast<uint32_t>(first_weight),
                          static_cast<uint32_t>(source_height), source_width, mixed);
         } else {
-            std::fill_n(&sums[0][0], 3 * max_source_width, 0u);
+            for (uint32_t* channel : sums) std::fill_n(channel, source_width, 0u);
             int64_t row_index = first;
             int64_t covered = 0;  // both spans end together: source_height x height units
             while (covered < source_height) {
