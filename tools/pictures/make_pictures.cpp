@@ -1,6 +1,6 @@
 // Makes the program's two pictures: the underwater background and the title
 // font sheet, packed as data/background.pak and data/font.pak, plus PNG
-// previews for the README, and the program's icon in DATA_DIR/icons.  For
+// previews for the README and docs/, and the program's icon in DATA_DIR/icons.  For
 // the sharper details it paints the background at 2, 3 and 4 times the size
 // and renders the font at 2 to 8 times, packed as DATA_DIR/detail/
 // background_K.pak and font_K.pak.  The output is the same, byte for byte,
