@@ -19,13 +19,7 @@ export SDL_AUDIODRIVER=dummy
 # Fullscreen is the window manager's to grant (SDL asks for it the standard
 # way, _NET_WM_STATE_FULLSCREEN): that case runs under openbox.
 if [ "$case_name" = fullscreen ] || [ "$case_name" = detail_fullscreen ]; then
-    openbox --sm-disable >"$work/wm.log" 2>&1 &
-    wm_pid=$!
-    for _ in $(seq 600); do  # 60 s at most: it took over 20 s with three busy processes per core
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+    start_window_manager
 fi
 
 run="$work/run"
