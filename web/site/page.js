@@ -2,6 +2,7 @@
 // Audio and the deterministic mode's record.  This module ties the parts
 // together; the program (taluvern.js and taluvern.wasm) calls in through
 // Module.page, made here (see page_bridge.h).
+//   page_record.js      what the page has seen (window.taluvern), made before the modules run
 //   page_parameters.js  the page's parameters (in its URL)
 //   page_picture.js     the frame and its area, drawn by page_webgl.js or page_canvas.js
 //   page_detail.js      the detail's control and its art
@@ -40,20 +41,11 @@ const shared = {
     detail: document.getElementById('detail'),
     detailStatus: document.getElementById('detail-status'),
   },
-  // What the page has seen, for tests and the curious (window.taluvern);
-  // the parts add their own fields.
-  record: {
-    state: 'loading',  // loading, failed (a file did not load), start, running, over, stopped, unsupported
-    options: options,
-    runs: [],          // one entry per run; see page_steps.js
-    errors: [],
-    parameterNotes: notes,  // the page parameters it ignored, as said in the console panel
-    gestureMs: null,
-    layout: null,      // the picture's area (page_picture.js)
-  },
+  record: window.taluvern,           // what the page has seen (page_record.js)
 };
 const { element, record } = shared;
-window.taluvern = record;
+record.options = options;
+record.parameterNotes = notes;
 
 function reportError(text) {
   record.errors.push(text);
