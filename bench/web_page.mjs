@@ -85,6 +85,9 @@ if (process.env.TALUVERN_CAPTURE && !animationOnly) {
               `${nativeMsPerFrame.toFixed(3)} ms per frame (median of 3, start-up included)`);
 }
 
+// The page's own script: its modules, page.js and page_*.js.
+const pageModule = /\/page(_\w+)?\.js$/;
+
 // The page's main thread in a Chromium trace: its top-level tasks' wall and
 // CPU time (a machine busy with other work stretches the wall time only).
 function mainThreadTime(trace) {
@@ -113,8 +116,9 @@ function mainThreadTime(trace) {
   }
   if (!busiest) return null;
   // The CPU time of the page's script calls: the demo's stretches (resumed
-  // from the page's message channel), the rest of page.js on the main thread
-  // (animation-frame callbacks, audio events), and the drawing worker's.
+  // from the page's message channel), the rest of the page's modules (page.js
+  // and page_*.js) on the main thread (animation-frame callbacks, audio
+  // events), and the drawing worker's.
   const script = { demoCpuMs: 0, demoCalls: 0, pageCpuMs: 0, workerCpuMs: 0 };
   for (const event of events) {
     if (event.ph !== 'X' || event.name !== 'FunctionCall') continue;
@@ -123,7 +127,7 @@ function mainThreadTime(trace) {
     const cpuMs = (event.tdur || 0) / 1000;
     if (url.startsWith('blob:')) {
       script.workerCpuMs += cpuMs;
-    } else if (`${event.pid}:${event.tid}` === busiestKey && url.endsWith('/page.js')) {
+    } else if (`${event.pid}:${event.tid}` === busiestKey && pageModule.test(url)) {
       if (data.functionName === 'step') {
         script.demoCpuMs += cpuMs;
         script.demoCalls += 1;
