@@ -14,12 +14,22 @@ namespace {
 constexpr int W = painting_width;
 constexpr int H = painting_height;
 
+// A wide canvas adds painted columns at both sides of the 640x480 scene:
+// painted columns run from `first` (negative) to `end`, column 0 still being
+// the scene's column 0, so every pixel of the middle computes what it always
+// did and the sides continue the same scene.
 struct Grid {
     int detail = 1;
     double k = 1.0;       // painted pixels per 1x pixel
     double offset = 0.0;  // (k - 1) / 2: a painted pixel's centre in its block
-    int width = W;        // painted size
+    int first = 0;        // painted columns first..end-1
+    int end = W;
+    int width = W;        // end - first
     int height = H;
+    // Columns the things being painted may touch: the whole canvas, or one
+    // side for what is painted only there.
+    int clip_first = 0;
+    int clip_end = W;
 };
 Grid grid;
 
@@ -27,6 +37,25 @@ Grid grid;
 // painted pixels, not rounded) of a scene position.
 double scene_at(int painted) { return (painted - grid.offset) / grid.k; }
 double painted_at(double scene) { return scene * grid.k + grid.offset; }
+
+size_t at(int px, int py) { return size_t(py) * size_t(grid.width) + size_t(px - grid.first); }
+
+// While an object for a side is tried out, its stamps only widen the scene
+// columns it would reach (its discs' bounding boxes) and paint nothing.
+struct Probe {
+    bool active = false;
+    double low = 0.0;
+    double high = 0.0;
+};
+Probe probe;
+
+// True while probing, after noting the reach [low, high] in scene columns.
+bool probed(double low, double high) {
+    if (!probe.active) return false;
+    probe.low = std::min(probe.low, low);
+    probe.high = std::max(probe.high, high);
+    return true;
+}
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -82,8 +111,8 @@ double shaft_light(double x, double y) {
 void composite(std::vector<double>& light, const Layer& layer, double haze) {
     for (int py = 0; py < grid.height; ++py) {
         double y = scene_at(py);
-        for (int px = 0; px < grid.width; ++px) {
-            size_t i = size_t(py) * size_t(grid.width) + size_t(px);
+        for (int px = grid.first; px < grid.end; ++px) {
+            size_t i = at(px, py);
             double c = layer.cover[i];
             if (c <= 0.0) continue;
             double x = scene_at(px);
@@ -99,8 +128,9 @@ void composite(std::vector<double>& light, const Layer& layer, double haze) {
 // its centre.
 template <typename ToneAt>
 void stamp_disc(Layer& layer, double cx, double cy, double r, ToneAt tone_at) {
-    int x0 = std::max(0, static_cast<int>(std::floor(painted_at(cx - r - 1.0))));
-    int x1 = std::min(grid.width - 1, static_cast<int>(std::ceil(painted_at(cx + r + 1.0))));
+    if (probed(cx - r - 1.0, cx + r + 1.0)) return;
+    int x0 = std::max(grid.clip_first, static_cast<int>(std::floor(painted_at(cx - r - 1.0))));
+    int x1 = std::min(grid.clip_end - 1, static_cast<int>(std::ceil(painted_at(cx + r + 1.0))));
     int y0 = std::max(0, static_cast<int>(std::floor(painted_at(cy - r - 1.0))));
     int y1 = std::min(grid.height - 1, static_cast<int>(std::ceil(painted_at(cy + r + 1.0))));
     for (int py = y0; py <= y1; ++py) {
@@ -110,7 +140,7 @@ void stamp_disc(Layer& layer, double cx, double cy, double r, ToneAt tone_at) {
             double d = std::sqrt(dx * dx + dy * dy);
             double c = clamp01(r * grid.k + 0.5 - d * grid.k);
             if (c <= 0.0) continue;
-            size_t i = size_t(py) * size_t(grid.width) + size_t(px);
+            size_t i = at(px, py);
             // A later stamp paints over an earlier one where it covers as much.
             if (c >= layer.cover[i]) layer.tone[i] = tone_at(dx, dy, r);
             layer.cover[i] = std::max(layer.cover[i], c);
@@ -145,7 +175,7 @@ void stamp_segment(Layer& layer, double xa, double ya, double ra, double xb, dou
 void paint_water(std::vector<double>& light) {
     for (int py = 0; py < grid.height; ++py) {
         double y = scene_at(py);
-        for (int px = 0; px < grid.width; ++px) {
+        for (int px = grid.first; px < grid.end; ++px) {
             double x = scene_at(px);
             double tone = water_tone(x, y);
             // The underside of the surface: rippled, wide bands of light
@@ -162,7 +192,7 @@ void paint_water(std::vector<double>& light) {
             double gy = y / 260.0;
             tone += 0.08 * std::exp(-(gx * gx + gy * gy));
             tone += 0.30 * shaft_light(x, y);
-            light[size_t(py) * size_t(grid.width) + size_t(px)] = tone;
+            light[at(px, py)] = tone;
         }
     }
 }
@@ -186,7 +216,7 @@ double rock_skyline(const RockRange& range, double x) {
 
 void paint_rocks(std::vector<double>& light, const RockRange& range) {
     Layer layer = make_layer();
-    for (int px = 0; px < grid.width; ++px) {
+    for (int px = grid.first; px < grid.end; ++px) {
         double x = scene_at(px);
         double sky = rock_skyline(range, x);
         double slope = rock_skyline(range, x + 2.0) - rock_skyline(range, x - 2.0);
@@ -208,7 +238,7 @@ void paint_rocks(std::vector<double>& light, const RockRange& range) {
             tone += 0.20 * std::exp(-inside / 6.0) + 0.06 * std::exp(-inside / 50.0);
             tone += 0.03 * std::clamp(slope * 0.15, -1.0, 1.0);
             tone += 0.09 * caustic_net(x / 23.0, y / 15.0, range.seed + 7, 0.1) * std::exp(-inside / 40.0);
-            size_t i = size_t(py) * size_t(grid.width) + size_t(px);
+            size_t i = at(px, py);
             layer.cover[i] = c;
             layer.tone[i] = tone;
         }
@@ -226,7 +256,7 @@ double floor_line(double x) {
 
 void paint_floor(std::vector<double>& light) {
     Layer layer = make_layer();
-    for (int px = 0; px < grid.width; ++px) {
+    for (int px = grid.first; px < grid.end; ++px) {
         double x = scene_at(px);
         double top = floor_line(x);
         for (int py = std::max(0, static_cast<int>(painted_at(top)) - 1); py < grid.height; ++py) {
@@ -250,7 +280,7 @@ void paint_floor(std::vector<double>& light) {
             CellDistances pebble = cell_noise(gx / 3.0, gz / 1.4, 89);
             if (hash_unit(static_cast<int32_t>(std::floor(gx / 3.0)), static_cast<int32_t>(std::floor(gz / 1.4)), 90) < 0.25)
                 tone -= 0.06 * (1.0 - smoothstep(0.12, 0.22, pebble.nearest));
-            size_t i = size_t(py) * size_t(grid.width) + size_t(px);
+            size_t i = at(px, py);
             layer.cover[i] = c;
             // Far sand fades into the water.
             double far = clamp01((H - 1.0 - y) / 70.0);
@@ -362,10 +392,12 @@ void paint_sea_fan(Layer& layer, Random& random, double x, double y, double size
 
 void paint_mound(Layer& layer, double cx, double cy, double rx, double ry, uint32_t seed) {
     // Brain coral: a dome with winding grooves, lit from the upper left.
+    if (probed(cx - rx - 2, cx + rx + 2)) return;
     int y0 = std::max(0, static_cast<int>(painted_at(cy - ry - 2)));
     int y1 = std::min(grid.height - 1, static_cast<int>(painted_at(cy + 2)));
-    int x0 = std::max(0, static_cast<int>(painted_at(cx - rx - 2)));
-    int x1 = std::min(grid.width - 1, static_cast<int>(painted_at(cx + rx + 2)));
+    // Floored: the same as the truncation always used for columns from 0 on.
+    int x0 = std::max(grid.clip_first, static_cast<int>(std::floor(painted_at(cx - rx - 2))));
+    int x1 = std::min(grid.clip_end - 1, static_cast<int>(std::floor(painted_at(cx + rx + 2))));
     for (int py = y0; py <= y1; ++py) {
         double y = scene_at(py);
         for (int px = x0; px <= x1; ++px) {
@@ -379,7 +411,7 @@ void paint_mound(Layer& layer, double cx, double cy, double rx, double ry, uint3
             double groove = std::sin(9.0 * (nx + 0.6 * fractal_noise(nx * 2.5, ny * 2.5, seed, 3, 0.5)) +
                                      7.0 * ny * ny);
             double tone = 0.10 + 0.04 * groove + 0.14 * clamp01(-nx * 0.6 - ny * 0.8) - 0.06 * clamp01(d - 0.75);
-            size_t i = size_t(py) * size_t(grid.width) + size_t(px);
+            size_t i = at(px, py);
             if (c >= layer.cover[i]) layer.tone[i] = tone;
             layer.cover[i] = std::max(layer.cover[i], c);
         }
@@ -387,8 +419,9 @@ void paint_mound(Layer& layer, double cx, double cy, double rx, double ry, uint3
 }
 
 void add_bubble(std::vector<double>& light, double cx, double cy, double r) {
-    int x0 = std::max(0, static_cast<int>(painted_at(cx - r - 3)));
-    int x1 = std::min(grid.width - 1, static_cast<int>(painted_at(cx + r + 3)));
+    if (probed(cx - r - 3, cx + r + 3)) return;
+    int x0 = std::max(grid.clip_first, static_cast<int>(std::floor(painted_at(cx - r - 3))));
+    int x1 = std::min(grid.clip_end - 1, static_cast<int>(std::floor(painted_at(cx + r + 3))));
     int y0 = std::max(0, static_cast<int>(painted_at(cy - r - 3)));
     int y1 = std::min(grid.height - 1, static_cast<int>(painted_at(cy + r + 3)));
     for (int py = y0; py <= y1; ++py) {
@@ -401,7 +434,7 @@ void add_bubble(std::vector<double>& light, double cx, double cy, double r) {
             double hx = dx + 0.4 * r;
             double hy = dy + 0.4 * r;
             double spot = std::exp(-(hx * hx + hy * hy) / (0.12 * r * r + 0.3));
-            light[size_t(py) * size_t(grid.width) + size_t(px)] += 0.26 * rim + fill + 0.38 * spot;
+            light[at(px, py)] += 0.26 * rim + fill + 0.38 * spot;
         }
     }
 }
@@ -433,8 +466,136 @@ void paint_life(std::vector<double>& light) {
     }
 }
 
+// ---- the sides of a wide canvas ------------------------------------------
+
+// Things painted only at a side: each is drawn from that side's own stream,
+// so the middle's things, their numbers and their order stay as they were.
+// It is first tried at 1x without painting (so every detail makes the same
+// choice) and drawn again from the next numbers until it keeps a pixel clear
+// of the middle; then it is painted clipped to its side all the same.
+constexpr int left_side = -1;
+constexpr int right_side = 1;
+
+template <typename Draw>
+void paint_at_side(int side, Random& random, Draw draw) {
+    if (grid.first == 0) return;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const Random start = random;
+        const Grid painting = grid;
+        grid.detail = 1;
+        grid.k = 1.0;
+        grid.offset = 0.0;
+        probe = {true, 1e9, -1e9};
+        draw(random);
+        probe.active = false;
+        grid = painting;
+        const bool clear = side == left_side ? probe.high <= -1.0 : probe.low >= W + 1.0;
+        if (!clear) continue;
+        random = start;
+        grid.clip_first = side == left_side ? grid.first : W * grid.detail;
+        grid.clip_end = side == left_side ? 0 : grid.end;
+        draw(random);
+        grid.clip_first = grid.first;
+        grid.clip_end = grid.end;
+        return;
+    }
+}
+
+// The scene column `from_border` 1x columns out from the old border at a side.
+double side_x(int side, double from_border) { return side == left_side ? -from_border : W + from_border; }
+
+struct SideStreams {
+    Random left{0x51DE0001u};
+    Random right{0x51DE0002u};
+    Random& of(int side) { return side == left_side ? left : right; }
+};
+
+void paint_far_weed_at_sides(Layer& layer, SideStreams& streams) {
+    // The middle's clumps stand 82 apart from x = 30: carried on past both
+    // borders (x = -52, -134 and 686, 768).
+    const double from_border[2][2] = {{52.0, 134.0}, {46.0, 128.0}};
+    for (int side : {left_side, right_side})
+        for (double centre : from_border[side == left_side ? 0 : 1])
+            paint_at_side(side, streams.of(side), [&](Random& random) {
+                double x = side_x(side, centre) + random_range(random, -25.0, 25.0);
+                double height = random_range(random, 50.0, 120.0);
+                paint_weed(layer, random, x, floor_line(x) + 3.0, height, 3.5);
+            });
+}
+
+void paint_coral_at_sides(Layer& layer, SideStreams& streams) {
+    paint_at_side(left_side, streams.left, [&](Random& random) {
+        double x = side_x(left_side, 78.0) + random_range(random, -15.0, 15.0);
+        double y = H - random_range(random, 6.0, 18.0);
+        for (int stem = -1; stem <= 1; ++stem) {
+            double angle = stem * 0.45 + random_range(random, -0.15, 0.15);
+            double length = random_range(random, 14.0, 20.0);
+            double radius = random_range(random, 2.8, 3.6);
+            paint_branch(layer, random, x + stem * 3.0, y, angle, length, radius, 4, 204);
+        }
+    });
+    paint_at_side(right_side, streams.right, [&](Random& random) {
+        double x = side_x(right_side, 76.0) + random_range(random, -10.0, 10.0);
+        double size = random_range(random, 50.0, 62.0);
+        paint_sea_fan(layer, random, x, H - 6.0, size, 303);
+    });
+}
+
+void paint_tall_weed_at_sides(Layer& layer, SideStreams& streams) {
+    for (int side : {left_side, right_side})
+        paint_at_side(side, streams.of(side), [&](Random& random) {
+            double x = side_x(side, side == left_side ? 84.0 : 62.0) + random_range(random, -10.0, 10.0);
+            double height = (side == left_side ? 230.0 : 270.0) * random_range(random, 0.85, 1.1);
+            double width = random_range(random, 5.0, 8.0);
+            paint_weed(layer, random, x, H + 4.0, height, width);
+        });
+}
+
+void paint_bubbles_at_sides(std::vector<double>& light, SideStreams& streams) {
+    for (int side : {left_side, right_side}) {
+        Random& random = streams.of(side);
+        const double sx = side_x(side, side == left_side ? 64.0 : 72.0);
+        double y = random_range(random, 410.0, 460.0);
+        double phase = random_range(random, 0.0, 2.0 * pi);
+        while (y > -8.0) {
+            double rise = (H - y) / H;
+            paint_at_side(side, random, [&](Random& r) {
+                double radius = 1.0 + 2.8 * rise * random_range(r, 0.5, 1.3);
+                double x = sx + 6.0 * std::sin(y / 23.0 + phase) + random_range(r, -2.0, 2.0);
+                add_bubble(light, x, y, radius);
+            });
+            y -= random_range(random, 22.0, 70.0) * (0.6 + rise);
+        }
+        // As many strays for the side's width as the middle has for its own.
+        for (int k = 0; k < 14 * painting_side_width / W; ++k)
+            paint_at_side(side, random, [&](Random& r) {
+                double x = side_x(side, random_range(r, 0.0, painting_side_width));
+                double by = random_range(r, 10.0, H - 60.0);
+                double radius = random_range(r, 0.9, 2.6);
+                add_bubble(light, x, by, radius);
+            });
+    }
+}
+
+// A speck drifting in the water catches the light.
+void add_speck(std::vector<double>& light, double x, double y, double amp, double s2) {
+    if (probed(x - 3.0, x + 3.0)) return;
+    // The 5x5 1x pixels around the speck, in painted pixels.
+    int reach = 2 * grid.detail;
+    int sy = static_cast<int>(painted_at(y));
+    int sx = static_cast<int>(std::floor(painted_at(x)));
+    for (int py = std::max(0, sy - reach); py <= std::min(grid.height - 1, sy + reach); ++py) {
+        for (int px = std::max(grid.clip_first, sx - reach); px <= std::min(grid.clip_end - 1, sx + reach); ++px) {
+            double dx = scene_at(px) - x;
+            double dy = scene_at(py) - y;
+            light[at(px, py)] += amp * std::exp(-(dx * dx + dy * dy) / s2);
+        }
+    }
+}
+
 void paint_foreground(std::vector<double>& light) {
     Random random{0xC0FFEE01u};
+    SideStreams sides;
 
     // Weed far back, in the haze behind the near rocks.
     {
@@ -443,6 +604,7 @@ void paint_foreground(std::vector<double>& light) {
             double x = 30.0 + k * 82.0 + random_range(random, -25.0, 25.0);
             paint_weed(layer, random, x, floor_line(x) + 3.0, random_range(random, 50.0, 120.0), 3.5);
         }
+        paint_far_weed_at_sides(layer, sides);
         composite(light, layer, 0.5);
     }
 
@@ -467,6 +629,7 @@ void paint_foreground(std::vector<double>& light) {
         paint_mound(layer, 340.0, H - 2.0, 46.0, 30.0, 401);
         paint_mound(layer, 20.0, H - 1.0, 34.0, 22.0, 402);
         paint_mound(layer, 630.0, H - 2.0, 36.0, 24.0, 403);
+        paint_coral_at_sides(layer, sides);
         composite(light, layer, 0.08);
     }
     {
@@ -480,6 +643,7 @@ void paint_foreground(std::vector<double>& light) {
             paint_weed(layer, random, x, H + 4.0, weed_height[k] * random_range(random, 0.85, 1.1),
                        random_range(random, 5.0, 8.0));
         }
+        paint_tall_weed_at_sides(layer, sides);
         composite(light, layer, 0.04);
     }
 
@@ -499,6 +663,7 @@ void paint_foreground(std::vector<double>& light) {
     for (int k = 0; k < 14; ++k)
         add_bubble(light, random_range(random, 8.0, W - 8.0), random_range(random, 10.0, H - 60.0),
                    random_range(random, 0.9, 2.6));
+    paint_bubbles_at_sides(light, sides);
 
     // Specks drifting in the water catch the light.
     for (int k = 0; k < 1600; ++k) {
@@ -506,24 +671,32 @@ void paint_foreground(std::vector<double>& light) {
         double y = random_range(random, 0.0, H);
         double amp = random_range(random, 0.03, 0.12) * (1.3 - 0.9 * y / H);
         double s2 = random_range(random, 0.25, 1.1);
-        // The 5x5 1x pixels around the speck, in painted pixels.
-        int reach = 2 * grid.detail;
-        int sy = static_cast<int>(painted_at(y));
-        int sx = static_cast<int>(painted_at(x));
-        for (int py = std::max(0, sy - reach); py <= std::min(grid.height - 1, sy + reach); ++py) {
-            for (int px = std::max(0, sx - reach); px <= std::min(grid.width - 1, sx + reach); ++px) {
-                double dx = scene_at(px) - x;
-                double dy = scene_at(py) - y;
-                light[size_t(py) * size_t(grid.width) + size_t(px)] += amp * std::exp(-(dx * dx + dy * dy) / s2);
-            }
-        }
+        add_speck(light, x, y, amp, s2);
     }
+    // The same density at the sides.
+    for (int side : {left_side, right_side})
+        for (int k = 0; k < 1600 * painting_side_width / W; ++k)
+            paint_at_side(side, sides.of(side), [&](Random& r) {
+                double x = side_x(side, random_range(r, 0.0, painting_side_width));
+                double y = random_range(r, 0.0, H);
+                double amp = random_range(r, 0.03, 0.12) * (1.3 - 0.9 * y / H);
+                double s2 = random_range(r, 0.25, 1.1);
+                add_speck(light, x, y, amp, s2);
+            });
 }
 
-}  // namespace
-
-std::vector<double> paint_underwater_light(int detail) {
-    grid = Grid{detail, static_cast<double>(detail), (detail - 1) * 0.5, W * detail, H * detail};
+// The light of a canvas `side` 1x columns wider than the scene at each side.
+std::vector<double> paint_light(int detail, int side) {
+    grid = Grid{};
+    grid.detail = detail;
+    grid.k = static_cast<double>(detail);
+    grid.offset = (detail - 1) * 0.5;
+    grid.first = -side * detail;
+    grid.end = (W + side) * detail;
+    grid.width = grid.end - grid.first;
+    grid.height = H * detail;
+    grid.clip_first = grid.first;
+    grid.clip_end = grid.end;
     std::vector<double> light(size_t(grid.width) * size_t(grid.height), 0.0);
     paint_water(light);
     // Ranges of rock, the farthest palest in the haze.
@@ -535,44 +708,70 @@ std::vector<double> paint_underwater_light(int detail) {
     paint_foreground(light);
     // Fine grain everywhere: through the ripple it reads as moving water.
     for (int py = 0; py < grid.height; ++py)
-        for (int px = 0; px < grid.width; ++px)
-            light[size_t(py) * size_t(grid.width) + size_t(px)] +=
-                (fractal_noise(scene_at(px) / 3.0, scene_at(py) / 3.0, 97, 2, 0.5) - 0.5) * 0.04;
+        for (int px = grid.first; px < grid.end; ++px)
+            light[at(px, py)] += (fractal_noise(scene_at(px) / 3.0, scene_at(py) / 3.0, 97, 2, 0.5) - 0.5) * 0.04;
     // Keep clear of pure black and white, where the fish would vanish: the
     // darkest tone lands on entry 19 of the ramp.
     for (double& v : light) v = 0.15 + 0.82 * clamp01(v);
     return light;
 }
 
-std::vector<uint8_t> dither_to_cyan_ramp(const std::vector<double>& light, int width, int height) {
-    // Floyd-Steinberg on the 128 levels, alternating direction per row, with
-    // a pinch of noise so the error never settles into regular worms.
-    std::vector<double> level(light.size());
-    for (size_t i = 0; i < light.size(); ++i) level[i] = light[i] * 127.0;
-    std::vector<uint8_t> pixels(light.size());
+// Floyd-Steinberg on the 128 levels over columns [begin, end) of every row,
+// alternating direction per row, with a pinch of noise (hashed at the
+// column's distance from `origin`) so the error never settles into regular
+// worms.  Error leaving the band is added to the canvas beside it if `spill`
+// is set, else dropped.
+void dither_band(std::vector<double>& level, std::vector<uint8_t>& pixels, int width, int height, int begin,
+                 int end, int origin, bool spill) {
+    auto takes = [&](int x) { return (x >= begin && x < end) || (spill && x >= 0 && x < width); };
     for (int y = 0; y < height; ++y) {
         bool forward = (y % 2) == 0;
-        for (int k = 0; k < width; ++k) {
-            int x = forward ? k : width - 1 - k;
+        for (int k = 0; k < end - begin; ++k) {
+            int x = forward ? begin + k : end - 1 - k;
             int i = y * width + x;
             double want = level[i];
-            double jitter = (hash_unit(x, y, 1234) - 0.5) * 0.5;
+            double jitter = (hash_unit(x - origin, y, 1234) - 0.5) * 0.5;
             double q = std::floor(want + 0.5 + jitter);
             q = std::clamp(q, 0.0, 127.0);
             pixels[i] = static_cast<uint8_t>(q);
             double err = want - q;
             int dir = forward ? 1 : -1;
-            if (x + dir >= 0 && x + dir < width) level[i + dir] += err * 7.0 / 16.0;
+            if (takes(x + dir)) level[i + dir] += err * 7.0 / 16.0;
             if (y + 1 < height) {
-                if (x - dir >= 0 && x - dir < width) level[i + width - dir] += err * 3.0 / 16.0;
+                if (takes(x - dir)) level[i + width - dir] += err * 3.0 / 16.0;
                 level[i + width] += err * 5.0 / 16.0;
-                if (x + dir >= 0 && x + dir < width) level[i + width + dir] += err * 1.0 / 16.0;
+                if (takes(x + dir)) level[i + width + dir] += err * 1.0 / 16.0;
             }
         }
+    }
+}
+
+}  // namespace
+
+std::vector<double> paint_underwater_light(int detail) { return paint_light(detail, 0); }
+
+std::vector<double> paint_wide_underwater_light(int detail) { return paint_light(detail, painting_side_width); }
+
+std::vector<uint8_t> dither_to_cyan_ramp(const std::vector<double>& light, int width, int height, int side) {
+    std::vector<double> level(light.size());
+    for (size_t i = 0; i < light.size(); ++i) level[i] = light[i] * 127.0;
+    std::vector<uint8_t> pixels(light.size());
+    // The middle first, as if it were the whole picture; the error it would
+    // have dropped at its borders goes on into the sides, which are dithered
+    // after it and never give any back.
+    dither_band(level, pixels, width, height, side, width - side, side, true);
+    if (side > 0) {
+        dither_band(level, pixels, width, height, 0, side, side, false);
+        dither_band(level, pixels, width, height, width - side, width, side, false);
     }
     return pixels;
 }
 
 std::vector<uint8_t> paint_background(int detail) {
     return dither_to_cyan_ramp(paint_underwater_light(detail), W * detail, H * detail);
+}
+
+std::vector<uint8_t> paint_wide_background(int detail) {
+    return dither_to_cyan_ramp(paint_wide_underwater_light(detail), wide_painting_width * detail, H * detail,
+                               painting_side_width * detail);
 }
