@@ -10,10 +10,10 @@
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
 #include "capture/child_program.h"
-#include "flow/console_text.h"
+#include "system/console_text.h"
 #include "flow/frame_clock.h"
-#include "flow/end_signals.h"
-#include "flow/error_line.h"
+#include "system/end_signals.h"
+#include "system/error_line.h"
 #include "flow/music.h"
 #include "flow/music_choice.h"
 

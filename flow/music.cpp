@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "data/embedded_data.h"
-#include "flow/command_line.h"
-#include "flow/error_line.h"
+#include "system/command_line.h"
+#include "system/error_line.h"
 #include "flow/platform.h"
-#include "flow/system_files.h"
+#include "system/system_files.h"
 
 MusicPlayer music_player;
 const char* music_file_name = "talu.xm";

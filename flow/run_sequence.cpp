@@ -12,7 +12,7 @@
 #include "data/embedded_data.h"
 #include "raster/raster_context.h"
 #include "scene/scene_state.h"
-#include "flow/error_line.h"
+#include "system/error_line.h"
 #include "flow/frame_loop.h"
 #include "flow/music.h"
 #include "flow/platform.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "assets/palette.h"
-#include "flow/error_line.h"
+#include "system/error_line.h"
 #include "flow/platform.h"
-#include "flow/system_files.h"
+#include "system/system_files.h"
 #include "raster/present.h"
 #include "raster/raster_context.h"
 

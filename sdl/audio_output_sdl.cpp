@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "flow/error_line.h"
+#include "system/error_line.h"
 #include "flow/music.h"
 #include "flow/platform.h"
 #include "sdl/audio_output_sdl.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "flow/error_line.h"
+#include "system/error_line.h"
 #include "assets/palette.h"
 #include "flow/detail_change.h"
 #include "flow/platform.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/console_text.h"
-#include "flow/error_line.h"
+#include "system/console_text.h"
+#include "system/error_line.h"
 #include "flow/music_choice.h"
 #include "flow/run_sequence.h"
 #include "sdl/audio_output_sdl.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "flow/error_line.h"
+#include "system/error_line.h"
 #include "sdl/display_sdl.h"
 #include "sdl/x_display.h"
 

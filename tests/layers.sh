@@ -12,14 +12,15 @@ declare -A allowed=(
     [data]="data"
     [raster]="raster assets numeric"
     [scene]="scene raster assets numeric"
-    [flow]="flow scene raster assets numeric data"
-    [sdl]="sdl flow scene raster assets numeric data"
-    [capture]="capture flow scene raster assets numeric data"
-    [web]="web flow scene raster assets numeric data"
-    [tools]="tools flow scene raster assets numeric data"
-    [fuzz]="fuzz flow scene raster assets numeric data"
+    [system]="system"
+    [flow]="flow system scene raster assets numeric data"
+    [sdl]="sdl flow system scene raster assets numeric data"
+    [capture]="capture flow system scene raster assets numeric data"
+    [web]="web flow system scene raster assets numeric data"
+    [tools]="tools flow system scene raster assets numeric data"
+    [fuzz]="fuzz flow system scene raster assets numeric data"
 )
-project_folders="numeric assets data raster scene flow sdl capture web tools tests bench fuzz"
+project_folders="numeric assets data raster scene system flow sdl capture web tools tests bench fuzz"
 
 status=0
 for folder in "${!allowed[@]}"; do
@@ -38,15 +39,15 @@ for folder in "${!allowed[@]}"; do
 done
 
 # The core includes no platform: no SDL, no browser, libopenmpt only in the
-# music player's own file, and Windows' header only in the flow's files that
-# hold the Windows form of a system call (never in a header).
+# music player's own file, and Windows' header only in the system layer's
+# files that hold the Windows form of a system call (never in a header).
 while IFS= read -r hit; do
     echo "$hit: a platform header in the core"
     status=1
 done < <(grep -rnE --include='*.cpp' --include='*.h' '^#include <(SDL|emscripten|libopenmpt|windows\.h)' \
-             numeric assets raster scene flow |
+             numeric assets raster scene system flow |
          grep -v '^flow/music.cpp:[0-9]*:#include <libopenmpt/' |
-         grep -vE '^flow/(system_files|console_text|end_signals).cpp:[0-9]*:#include <windows\.h>' || true)
+         grep -vE '^system/(system_files|console_text|end_signals).cpp:[0-9]*:#include <windows\.h>' || true)
 
 [ $status -eq 0 ] && echo "every include points down the layers"
 exit $status

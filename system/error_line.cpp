@@ -1,9 +1,9 @@
-#include "flow/error_line.h"
+#include "system/error_line.h"
 
 #include <cstdio>
 #include <string>
 
-#include "flow/console_text.h"
+#include "system/console_text.h"
 
 void error_line_for(std::string_view subject, std::string_view text) {
     std::string line;
