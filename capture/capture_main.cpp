@@ -13,14 +13,14 @@
 #include "system/console_text.h"
 #include "flow/frame_clock.h"
 #include "system/end_signals.h"
-#include "system/error_line.h"
+#include "system/stderr_line.h"
 #include "flow/music.h"
 #include "flow/music_choice.h"
 
 namespace {
 
 void complain(const std::string& message) {
-    error_line_for("taluvern-capture", message);
+    stderr_line_for("taluvern-capture", message);
 }
 
 void on_signal(int number) { capture_interrupt_signal = number; }

@@ -8,7 +8,7 @@
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "system/command_line.h"
-#include "system/error_line.h"
+#include "system/stderr_line.h"
 #include "flow/music.h"
 #include "flow/platform.h"
 #include "flow/screenshot.h"
@@ -71,7 +71,7 @@ void animation_end() {
     if ((key | 0x20) == 0x73) {  // "s" or "S"
         save_screenshot();       // returns only when the picture was written
         // On stderr: stdout stays the demo's own console text.
-        error_line("saved the picture as " + printable(screenshot_full_path()));
+        stderr_line("saved the picture as " + printable(screenshot_full_path()));
     }
 }
 

@@ -14,7 +14,7 @@
 
 #include "data/embedded_data.h"
 #include "system/command_line.h"
-#include "system/error_line.h"
+#include "system/stderr_line.h"
 #include "flow/platform.h"
 #include "system/system_files.h"
 
@@ -162,7 +162,7 @@ bool xm_cut_off(const uint8_t* data, size_t size) {
 }
 
 void report_load_failure(const char* name, const std::string& reason) {
-    error_line_for(printable(name), reason + "; the demo runs without music");
+    stderr_line_for(printable(name), reason + "; the demo runs without music");
 }
 
 // libopenmpt's warnings about a song, one stderr line each; `user` is the
@@ -172,7 +172,7 @@ void log_warning(const char* message, void* user) {
     std::string text = message;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     if (text.empty()) return;
-    error_line_for(printable(static_cast<const char*>(user)), printable(text));
+    stderr_line_for(printable(static_cast<const char*>(user)), printable(text));
 }
 
 // Reads until `size` bytes are in or the file ends: the count read, or -1
@@ -339,7 +339,7 @@ AudioResult module_load_memory(const uint8_t* data, size_t size, const char* nam
         return AudioResult::bad_module;
     }
     // A song that plays in part: the user hears why.
-    if (xm_cut_off(data, size)) error_line_for(printable(name), "cut off: the file ends inside the song's data");
+    if (xm_cut_off(data, size)) stderr_line_for(printable(name), "cut off: the file ends inside the song's data");
     loaded->player = player;
     *module = loaded.release();
     return AudioResult::ok;

@@ -12,7 +12,7 @@
 #include "data/embedded_data.h"
 #include "raster/raster_context.h"
 #include "scene/scene_state.h"
-#include "system/error_line.h"
+#include "system/stderr_line.h"
 #include "flow/frame_loop.h"
 #include "flow/music.h"
 #include "flow/platform.h"
@@ -38,7 +38,7 @@ void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t
                             const char* what) {
     const UnpackResult result = unpack_image(PackedImage{packed.data(), packed.size()}, expected_size, image);
     if (result == UnpackResult::ok) return;
-    error_line(std::string("the built-in ") + what + " is damaged: " + unpack_result_text(result));
+    stderr_line(std::string("the built-in ") + what + " is damaged: " + unpack_result_text(result));
     platform_exit(1);
 }
 
@@ -53,7 +53,7 @@ void make_pictures_at_detail_or_exit(int detail) {
     std::vector<uint8_t> background;
     std::vector<uint8_t> font;
     if (!make_detail_pictures(detail, background_image, font_image, background, font)) {
-        error_line("cannot make the pictures at detail " + std::to_string(detail));
+        stderr_line("cannot make the pictures at detail " + std::to_string(detail));
         platform_exit(1);
     }
     background_image.swap(background);

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "system/error_line.h"
+#include "system/stderr_line.h"
 #include "assets/palette.h"
 #include "flow/detail_change.h"
 #include "flow/platform.h"
@@ -59,7 +59,7 @@ void destroy_all() {
 }
 
 [[noreturn]] void fail(const char* what) {
-    error_line(std::string(what) + ": " + SDL_GetError());
+    stderr_line(std::string(what) + ": " + SDL_GetError());
     platform_exit(1);
 }
 
@@ -110,7 +110,7 @@ void show() {
 int detail_for_output(int output_width, int output_height) {
     const int detail = std::min(asked_detail, window_detail_fit(output_width, output_height));
     if (detail < asked_detail && !detail_auto && !said_too_small) {
-        error_line("the window is too small for --detail " + std::to_string(asked_detail) + "; drawing at detail " +
+        stderr_line("the window is too small for --detail " + std::to_string(asked_detail) + "; drawing at detail " +
                    std::to_string(detail));
         said_too_small = true;
     }
