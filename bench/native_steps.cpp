@@ -95,9 +95,9 @@ Timing run_steps(int64_t frames, bool paced) {
 // dropped), no keys but the end of the run.
 void clock_tick_install() { tick_count.store(2); }
 void clock_tick_remove() {}
-void vga_set_graphics_mode() {}
-void vga_set_text_mode() {}
-void vga_upload_palette(const uint8_t*) {}
+void display_open() {}
+void display_close() {}
+void display_set_palette(const uint8_t*) {}
 void display_frame_presented() { ++steps_run.presents; }
 bool key_waiting() { return steps_run.presents == 0 || steps_run.presents >= steps_run.frame_limit; }
 int read_key() { return 27; }

@@ -14,10 +14,12 @@ void clock_tick_remove();
 // Display: an indexed picture of the raster's screen size (320K x 200K at
 // detail K; visible_frame_buffer) shown through a 256-entry palette of 6-bit
 // values (red, green, blue).  The size may change between two frames
-// (change_demo_detail).
-void vga_set_graphics_mode();
-void vga_set_text_mode();
-void vga_upload_palette(const uint8_t* palette);
+// (change_demo_detail).  display_open shows it (the program's window, the
+// page's canvas; the capture writes frames instead) and display_close takes
+// it down before the credits are printed.
+void display_open();
+void display_close();
+void display_set_palette(const uint8_t* palette);
 
 // Frames a second of the display mode the demo was made for.
 inline constexpr int display_refresh_rate = 70;

@@ -97,7 +97,7 @@ void run_sequence_begin() {
     demo_reset();
     clock_tick_install();
     prepare_demo();
-    vga_set_graphics_mode();
+    display_open();
     console_print("Starting demo animation\n");
     animation_begin();
 }
@@ -109,7 +109,7 @@ int run_sequence_end() {
     console_print("Demo animation is over\n");
     clock_tick_remove();
     music_shutdown();  // stop, close the voices, free the song, close the device
-    vga_set_text_mode();
+    display_close();
     for (const char* line : credits_block) console_print(line);
     return 0;
 }

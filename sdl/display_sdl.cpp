@@ -205,7 +205,7 @@ bool shows_nothing(const char* driver) {
 
 void display_lost() { display_gone = true; }
 
-void vga_set_graphics_mode() {
+void display_open() {
     if (window != nullptr) return;
     // A signal that came while the demo was loading ends it before any
     // window is shown: the title sees it as a key at once.
@@ -240,14 +240,14 @@ void vga_set_graphics_mode() {
     next_frame = Clock::now();
 }
 
-void vga_set_text_mode() {
+void display_close() {
     if (window == nullptr || display_gone) return;
     destroy_all();
     SDL_ShowCursor(SDL_ENABLE);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void vga_upload_palette(const uint8_t* palette) {
+void display_set_palette(const uint8_t* palette) {
     for (int i = 0; i < 256; ++i) {
         uint32_t argb = 0xFF000000u;
         for (int c = 0; c < 3; ++c) {

@@ -93,7 +93,7 @@ TEST_F(FrameLoop, PaletteGoesUpBeforeTheFirstFrame) {
     fake.keys = {{0, 'x'}};
     run_animation();
     ASSERT_FALSE(fake.calls.empty());
-    EXPECT_EQ("vga_upload_palette", fake.calls.front());
+    EXPECT_EQ("display_set_palette", fake.calls.front());
     EXPECT_EQ(0, std::memcmp(fake.palette, demo_palette, 768));
 }
 

@@ -131,12 +131,12 @@ TEST(KeyboardSignals, ASignalWhileLoadingKeepsTheWindowShut) {
     keyboard_reset();
     std::raise(SIGTERM);
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    vga_set_graphics_mode();
+    display_open();
     unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(0u, SDL_WasInit(SDL_INIT_VIDEO));
     ASSERT_TRUE(key_waiting());
     EXPECT_EQ(quit_key, read_key());
-    vga_set_text_mode();
+    display_close();
     keyboard_reset();
 }
 
