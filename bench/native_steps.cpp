@@ -47,7 +47,7 @@ void after_present() {
     const int64_t present = steps_run.presents - 1;
     for (int32_t n = ticks_after_present(present, frame_rate); n > 0; --n) {
         tick_count.fetch_add(1);
-        audio_update();
+        music_queue_top_up();
     }
     const int64_t samples = samples_of_present(present, frame_rate);
     steps_run.music.resize(static_cast<size_t>(2 * samples));

@@ -52,12 +52,10 @@ bool animation_step() {
         animation.part = AnimationPart::frames;  // its first frame follows at once
     }
     if (animation.presented) {
-        // Stays 0 when no song plays (module_get_status then writes nothing):
-        // only a key ends such a run.
-        int music_ended = 0;
-        module_get_status(&music_ended);
+        // Stays false when no song plays: only a key ends such a run.
+        const bool song_ended = music_song_ended();
         if (key_waiting()) return false;
-        if (music_ended != 0) return false;
+        if (song_ended) return false;
     }
     animation_frame();
     display_frame_presented();

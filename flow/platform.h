@@ -5,7 +5,7 @@
 // of these free functions; nothing above this layer knows which one it runs on.
 #include <cstdint>
 
-// Clock tick: 64 times a second, tick_count += 1 and audio_update().
+// Clock tick: 64 times a second, tick_count += 1 and music_queue_top_up().
 // Installation returns once at least 2 ticks have been counted; after
 // removal tick_count stands still.
 void clock_tick_install();
@@ -34,10 +34,10 @@ void display_frame_presented();
 bool key_waiting();
 int read_key();
 
-// Music output device, opened by audio_open and closed by audio_close.
+// Music output device, opened by music_open and closed by music_shutdown.
 // Returns false when there is no device: the music then stays silent and
 // never advances.  While open, the front end takes the music from the
-// shared player (music_queue_read or music_render, shell/music.h).
+// shared player (music_queue_read or music_render, flow/music.h).
 bool audio_output_open(int sample_rate);  // Hz; 16-bit stereo
 void audio_output_close();
 

@@ -72,15 +72,8 @@ void prepare_demo() {
     make_pictures_at_detail_or_exit(demo_detail);
 
     // From here on the clock tick plays the music while the rest is prepared.
-    AudioOpenRequest request{static_cast<uint16_t>(audio_format_16bit | audio_format_stereo | audio_format_filtered),
-                             44100};
-    audio_initialize();
-    audio_open(&request);
-    module_load_file(music_file_name, &music_module);
-    if (music_module != nullptr) {
-        voices_open(music_module->channel_count);
-        module_play(music_module);
-    }
+    music_open();
+    music_play(music_load_file(music_file_name));
 
     build_demo_tables();
     raster_init(demo_detail);
@@ -108,7 +101,7 @@ int run_sequence_end() {
     animation_end();
     console_print("Demo animation is over\n");
     clock_tick_remove();
-    music_shutdown();  // stop, close the voices, free the song, close the device
+    music_shutdown();  // stop and free the song, close the device
     display_close();
     for (const char* line : credits_block) console_print(line);
     return 0;

@@ -64,7 +64,7 @@ void count_ticks() {
         while (web_run.ticks_counted < due) {
             ++web_run.ticks_counted;
             tick_count.fetch_add(1);
-            audio_update();
+            music_queue_top_up();
         }
 }
 
@@ -122,7 +122,7 @@ void clock_tick_install() {
     while (web_run.ticks_counted < 2) {
         ++web_run.ticks_counted;
         tick_count.fetch_add(1);
-        audio_update();
+        music_queue_top_up();
     }
 }
 

@@ -47,8 +47,7 @@ void display_frame_presented() {
         music_render(samples.data(), fake.music_frames_per_frame);
         // Asked of the player itself: with no device the render is empty
         // although the song has not ended.
-        int ended = 0;
-        if (module_get_status(&ended) == AudioResult::ok && ended != 0 && fake.song_end_frame < 0)
+        if (music_song_ended() && fake.song_end_frame < 0)
             fake.song_end_frame = fake.frames_presented;
     }
     if (fake.frame_hook != nullptr) fake.frame_hook();

@@ -128,9 +128,7 @@ TEST_F(FrameLoop, KeyAndEndOfSongTogetherReadTheKey) {
 }
 
 TEST_F(FrameLoop, WithoutASongOnlyAKeyEndsIt) {
-    AudioOpenRequest request{0x8101, 44100};
-    audio_initialize();
-    audio_open(&request);  // no module loaded: module_get_status fails
+    music_open();  // and no song played
     fake.render_music = true;
     fake.keys = {{300, 'x'}};
     run_animation();
