@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The layers point one way: each folder includes only its own headers and
 # those of the layers below it, and only the front ends include a platform's
-# headers.  Prints every include that breaks the rule; fails if there is one.
+# headers.  A quoted include is found as the compiler finds it: beside the
+# including file first, then from the top of the repository; one that is
+# found in neither place breaks the rule too.  Prints every include that
+# breaks the rule; fails if there is one.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# folder: the project folders its code may include from
+# folder: the folders (a path's first parts) its code may include from
 declare -A allowed=(
     [numeric]="numeric"
     [assets]="assets numeric"
@@ -18,9 +21,22 @@ declare -A allowed=(
     [capture]="capture flow system scene raster assets numeric data"
     [web]="web flow system scene raster assets numeric data"
     [tools]="tools flow system scene raster assets numeric data"
-    [fuzz]="fuzz flow system scene raster assets numeric data"
+    # The seeds are made with the tests' little songs.
+    [fuzz]="fuzz tests/support flow system scene raster assets numeric data"
+    [bench]="bench capture flow system scene raster assets numeric data"
 )
-project_folders="numeric assets data raster scene system flow sdl capture web tools tests bench fuzz"
+
+# The file a quoted include names, from the top of the repository; empty
+# when there is none.
+resolve() {
+    local file=$1 target=$2
+    local beside="${file%/*}/$target"
+    if [ -f "$beside" ]; then
+        realpath -m --relative-to=. "$beside"
+    elif [[ "$target" == */* ]] && [ -f "$target" ]; then
+        realpath -m --relative-to=. "$target"
+    fi
+}
 
 status=0
 for folder in "${!allowed[@]}"; do
@@ -28,11 +44,18 @@ for folder in "${!allowed[@]}"; do
     while IFS= read -r line; do
         file=${line%%:*}
         target=$(sed -E 's/.*#include "([^"]*)".*/\1/' <<<"${line#*:}")
-        top=${target%%/*}
-        [[ "$target" == */* ]] || continue
-        [[ " $project_folders " == *" $top "* ]] || continue
-        if [[ " ${allowed[$folder]} " != *" $top "* ]]; then
-            echo "$file includes $target: $folder may not reach $top"
+        path=$(resolve "$file" "$target")
+        if [ -z "$path" ]; then
+            echo "$file includes $target: no such file beside it or from the top"
+            status=1
+            continue
+        fi
+        permitted=0
+        for part in ${allowed[$folder]}; do
+            [[ "$path" == "$part"/* ]] && permitted=1
+        done
+        if [ $permitted -eq 0 ]; then
+            echo "$file includes $target ($path): $folder may not reach ${path%/*}"
             status=1
         fi
     done < <(grep -rn --include='*.cpp' --include='*.h' '^#include "' "$folder" | sed -E 's/^([^:]*):[0-9]+:/\1:/')
