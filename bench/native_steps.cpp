@@ -47,7 +47,7 @@ void after_present() {
     const int64_t present = steps_run.presents - 1;
     for (int32_t n = ticks_after_present(present, frame_rate); n > 0; --n) {
         tick_count.fetch_add(1);
-        audio_update();
+        music_queue_top_up();
     }
     const int64_t samples = samples_of_present(present, frame_rate);
     steps_run.music.resize(static_cast<size_t>(2 * samples));
@@ -95,9 +95,9 @@ Timing run_steps(int64_t frames, bool paced) {
 // dropped), no keys but the end of the run.
 void clock_tick_install() { tick_count.store(2); }
 void clock_tick_remove() {}
-void vga_set_graphics_mode() {}
-void vga_set_text_mode() {}
-void vga_upload_palette(const uint8_t*) {}
+void display_open() {}
+void display_close() {}
+void display_set_palette(const uint8_t*) {}
 void display_frame_presented() { ++steps_run.presents; }
 bool key_waiting() { return steps_run.presents == 0 || steps_run.presents >= steps_run.frame_limit; }
 int read_key() { return 27; }

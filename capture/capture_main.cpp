@@ -10,17 +10,17 @@
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
 #include "capture/child_program.h"
-#include "flow/console_text.h"
+#include "system/console_text.h"
 #include "flow/frame_clock.h"
-#include "flow/end_signals.h"
-#include "flow/error_line.h"
+#include "system/end_signals.h"
+#include "system/stderr_line.h"
 #include "flow/music.h"
 #include "flow/music_choice.h"
 
 namespace {
 
 void complain(const std::string& message) {
-    error_line_for("taluvern-capture", message);
+    stderr_line_for("taluvern-capture", message);
 }
 
 void on_signal(int number) { capture_interrupt_signal = number; }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "flow/command_line.h"
+#include "system/command_line.h"
 #include "raster/raster_context.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "flow/command_line.h"  // usage_status
+#include "system/command_line.h"  // usage_status
 #include "flow/platform.h"      // display_refresh_rate
 
 inline constexpr int default_frame_rate = display_refresh_rate;

@@ -17,11 +17,11 @@ void clock_tick_install() {
 
 void clock_tick_remove() {}
 
-void vga_set_graphics_mode() {}
+void display_open() {}
 
-void vga_set_text_mode() {}
+void display_close() {}
 
-void vga_upload_palette(const uint8_t* palette) { capture_palette(palette); }
+void display_set_palette(const uint8_t* palette) { capture_palette(palette); }
 
 void display_frame_presented() { capture_present(); }
 

@@ -53,11 +53,11 @@ void show_progress(bool last) {
 // A run that only the song can end must have a song that ends.
 bool check_song_ends() {
     if (limited()) return true;
-    if (music_module == nullptr) {
+    if (music_player.module == nullptr) {
         fail("there is no music to end the run; give --frames or --seconds");
         return false;
     }
-    if (module_loops(*music_module)) {
+    if (module_loops(*music_player.module)) {
         fail("the song never ends (it starts again at its restart position); give --frames or --seconds");
         return false;
     }

@@ -90,7 +90,7 @@ void ignore_broken_pipes() { signal(SIGPIPE, SIG_IGN); }
 #include <windows.h>
 
 #include "capture/windows_command_line.h"
-#include "flow/utf16.h"
+#include "system/utf16.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "flow/system_files.h"
+#include "system/system_files.h"
 
 bool make_output_directory(const std::string& directory, std::string& error) {
     // The name is UTF-8 on every platform.

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "flow/system_files.h"
+#include "system/system_files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "flow/system_files.h"
+#include "system/system_files.h"
 
 namespace {
 

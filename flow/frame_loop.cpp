@@ -7,8 +7,8 @@
 #include "assets/packed_image.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
-#include "flow/command_line.h"
-#include "flow/error_line.h"
+#include "system/command_line.h"
+#include "system/stderr_line.h"
 #include "flow/music.h"
 #include "flow/platform.h"
 #include "flow/screenshot.h"
@@ -40,7 +40,7 @@ AnimationProgress animation_progress{};
 
 void animation_begin() {
     scene_init();
-    vga_upload_palette(demo_palette);
+    display_set_palette(demo_palette);
     animation_progress = AnimationProgress{AnimationPart::title, false};
     title_begin();
 }
@@ -52,12 +52,10 @@ bool animation_step() {
         animation.part = AnimationPart::frames;  // its first frame follows at once
     }
     if (animation.presented) {
-        // Stays 0 when no song plays (module_get_status then writes nothing):
-        // only a key ends such a run.
-        int music_ended = 0;
-        module_get_status(&music_ended);
+        // Stays false when no song plays: only a key ends such a run.
+        const bool song_ended = music_song_ended();
         if (key_waiting()) return false;
-        if (music_ended != 0) return false;
+        if (song_ended) return false;
     }
     animation_frame();
     display_frame_presented();
@@ -71,7 +69,7 @@ void animation_end() {
     if ((key | 0x20) == 0x73) {  // "s" or "S"
         save_screenshot();       // returns only when the picture was written
         // On stderr: stdout stays the demo's own console text.
-        error_line("saved the picture as " + printable(screenshot_full_path()));
+        stderr_line("saved the picture as " + printable(screenshot_full_path()));
     }
 }
 

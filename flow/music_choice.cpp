@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "flow/command_line.h"
+#include "system/command_line.h"
 #include "flow/music.h"
-#include "flow/system_files.h"
+#include "system/system_files.h"
 
 bool choose_music_file(const char* path, std::string& error) {
     const std::string shown = "cannot read music file '" + printable(path) + "': ";

@@ -12,7 +12,7 @@
 #include "data/embedded_data.h"
 #include "raster/raster_context.h"
 #include "scene/scene_state.h"
-#include "flow/error_line.h"
+#include "system/stderr_line.h"
 #include "flow/frame_loop.h"
 #include "flow/music.h"
 #include "flow/platform.h"
@@ -38,7 +38,7 @@ void unpack_picture_or_exit(std::span<const uint8_t> packed, std::vector<uint8_t
                             const char* what) {
     const UnpackResult result = unpack_image(PackedImage{packed.data(), packed.size()}, expected_size, image);
     if (result == UnpackResult::ok) return;
-    error_line(std::string("the built-in ") + what + " is damaged: " + unpack_result_text(result));
+    stderr_line(std::string("the built-in ") + what + " is damaged: " + unpack_result_text(result));
     platform_exit(1);
 }
 
@@ -53,7 +53,7 @@ void make_pictures_at_detail_or_exit(int detail) {
     std::vector<uint8_t> background;
     std::vector<uint8_t> font;
     if (!make_detail_pictures(detail, background_image, font_image, background, font)) {
-        error_line("cannot make the pictures at detail " + std::to_string(detail));
+        stderr_line("cannot make the pictures at detail " + std::to_string(detail));
         platform_exit(1);
     }
     background_image.swap(background);
@@ -72,15 +72,8 @@ void prepare_demo() {
     make_pictures_at_detail_or_exit(demo_detail);
 
     // From here on the clock tick plays the music while the rest is prepared.
-    AudioOpenRequest request{static_cast<uint16_t>(audio_format_16bit | audio_format_stereo | audio_format_filtered),
-                             44100};
-    audio_initialize();
-    audio_open(&request);
-    module_load_file(music_file_name, &music_module);
-    if (music_module != nullptr) {
-        voices_open(music_module->channel_count);
-        module_play(music_module);
-    }
+    music_open();
+    music_play(music_load_file(music_file_name));
 
     build_demo_tables();
     raster_init(demo_detail);
@@ -97,7 +90,7 @@ void run_sequence_begin() {
     demo_reset();
     clock_tick_install();
     prepare_demo();
-    vga_set_graphics_mode();
+    display_open();
     console_print("Starting demo animation\n");
     animation_begin();
 }
@@ -108,8 +101,8 @@ int run_sequence_end() {
     animation_end();
     console_print("Demo animation is over\n");
     clock_tick_remove();
-    music_shutdown();  // stop, close the voices, free the song, close the device
-    vga_set_text_mode();
+    music_shutdown();  // stop and free the song, close the device
+    display_close();
     for (const char* line : credits_block) console_print(line);
     return 0;
 }

@@ -9,7 +9,7 @@
 // animation, shutdown in order, credits.
 
 inline constexpr int credits_line_count = 13;
-// Printed one call each after the return to text mode; the last has no newline.
+// Printed one call each after display_close; the last has no newline.
 extern const char* const credits_block[credits_line_count];
 
 // Unpacks a built-in picture into image.  A damaged one (or one of the wrong

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "assets/palette.h"
-#include "flow/error_line.h"
+#include "system/stderr_line.h"
 #include "flow/platform.h"
-#include "flow/system_files.h"
+#include "system/system_files.h"
 #include "raster/present.h"
 #include "raster/raster_context.h"
 
@@ -80,7 +80,7 @@ int create_temporary(std::string& name) {
 // The console message and status the failure has always had; the stderr
 // line adds the reason.
 [[noreturn]] void fail(const char* message, const char* action, int error) {
-    error_line(std::string("cannot ") + action + " " + screenshot_file_name + ": " + std::strerror(error));
+    stderr_line(std::string("cannot ") + action + " " + screenshot_file_name + ": " + std::strerror(error));
     console_print(message);
     platform_exit(-1);
 }

@@ -16,8 +16,8 @@
 
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
-#include "short_song.h"
-#include "test_files.h"
+#include "tests/support/short_song.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

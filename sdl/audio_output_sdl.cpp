@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "flow/error_line.h"
+#include "system/stderr_line.h"
 #include "flow/music.h"
 #include "flow/platform.h"
 #include "sdl/audio_output_sdl.h"
@@ -25,7 +25,7 @@ void pull_samples(void*, Uint8* stream, int length) {
 
 // The demo goes on without sound; the user hears why not.
 bool no_sound(const char* what) {
-    error_line(std::string(what) + " (" + SDL_GetError() + "); the demo runs without sound");
+    stderr_line(std::string(what) + " (" + SDL_GetError() + "); the demo runs without sound");
     return false;
 }
 

@@ -27,7 +27,7 @@ void tick_loop() {
     for (;;) {
         if (stop_signal.wait_until(hold, deadline, [] { return stop_requested; })) return;
         tick_count.fetch_add(1);
-        audio_update();
+        music_queue_top_up();
         deadline += tick_period;
         const Clock::time_point now = Clock::now();
         if (now - deadline > largest_catch_up) deadline = now + tick_period;

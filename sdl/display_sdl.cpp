@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "flow/error_line.h"
+#include "system/stderr_line.h"
 #include "assets/palette.h"
 #include "flow/detail_change.h"
 #include "flow/platform.h"
@@ -59,7 +59,7 @@ void destroy_all() {
 }
 
 [[noreturn]] void fail(const char* what) {
-    error_line(std::string(what) + ": " + SDL_GetError());
+    stderr_line(std::string(what) + ": " + SDL_GetError());
     platform_exit(1);
 }
 
@@ -110,7 +110,7 @@ void show() {
 int detail_for_output(int output_width, int output_height) {
     const int detail = std::min(asked_detail, window_detail_fit(output_width, output_height));
     if (detail < asked_detail && !detail_auto && !said_too_small) {
-        error_line("the window is too small for --detail " + std::to_string(asked_detail) + "; drawing at detail " +
+        stderr_line("the window is too small for --detail " + std::to_string(asked_detail) + "; drawing at detail " +
                    std::to_string(detail));
         said_too_small = true;
     }
@@ -205,7 +205,7 @@ bool shows_nothing(const char* driver) {
 
 void display_lost() { display_gone = true; }
 
-void vga_set_graphics_mode() {
+void display_open() {
     if (window != nullptr) return;
     // A signal that came while the demo was loading ends it before any
     // window is shown: the title sees it as a key at once.
@@ -240,14 +240,14 @@ void vga_set_graphics_mode() {
     next_frame = Clock::now();
 }
 
-void vga_set_text_mode() {
+void display_close() {
     if (window == nullptr || display_gone) return;
     destroy_all();
     SDL_ShowCursor(SDL_ENABLE);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void vga_upload_palette(const uint8_t* palette) {
+void display_set_palette(const uint8_t* palette) {
     for (int i = 0; i < 256; ++i) {
         uint32_t argb = 0xFF000000u;
         for (int c = 0; c < 3; ++c) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the SDL keyboard asks of the SDL window.
 
-// The window vga_set_graphics_mode opens: width x height pixels (0 x 0: the
+// The window display_open opens: width x height pixels (0 x 0: the
 // initial_window_size for the desktop), in desktop fullscreen from the
 // start when `fullscreen`.  Until called: 0 x 0, not fullscreen.
 void display_choose(int width, int height, bool fullscreen);
@@ -14,7 +14,7 @@ void display_lost();
 // finest that fits (K is then max_raster_detail).  Until called: 1.
 void display_choose_detail(int detail, bool automatic);
 
-// The detail to prepare the demo at, for the window vga_set_graphics_mode is
+// The detail to prepare the demo at, for the window display_open is
 // about to open (its size, or the desktop's when fullscreen or unchosen); 1
 // when 1 was asked for.  Says on stderr, once, when an explicit K does not
 // fit.  Once the window is open the detail follows its size between frames.

@@ -14,7 +14,7 @@ namespace {
 void take_down_in_order() {
     clock_tick_remove();
     music_shutdown();
-    vga_set_text_mode();
+    display_close();
     std::fflush(stdout);
 }
 

@@ -11,7 +11,7 @@
 
 #include "sdl/display_sdl.h"
 #include "sdl/keyboard_sdl.h"
-#include "flow/end_signals.h"
+#include "system/end_signals.h"
 #include "flow/platform.h"
 
 namespace {

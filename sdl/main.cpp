@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/console_text.h"
-#include "flow/error_line.h"
+#include "system/console_text.h"
+#include "system/stderr_line.h"
 #include "flow/music_choice.h"
 #include "flow/run_sequence.h"
 #include "sdl/audio_output_sdl.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
             std::printf("taluvern %s\n", program_version());
             return 0;
         case ProgramAction::invalid:
-            error_line(error);
+            stderr_line(error);
             std::fputs(program_usage(), stderr);
             return usage_status;
         case ProgramAction::run:
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     }
     // Before anything starts, so a missing file is all that happens.
     if (!options.music_file.empty() && !choose_music_file(options.music_file.c_str(), error)) {
-        error_line(error);
+        stderr_line(error);
         return 1;
     }
     display_choose(options.window_width, options.window_height, options.fullscreen);

@@ -4,7 +4,7 @@
 // the built-in song, the title first.
 #include <string>
 
-#include "flow/command_line.h"  // usage_status
+#include "system/command_line.h"  // usage_status
 
 // Window sizes --window accepts, in pixels: the window's own minimum up to
 // what any X server or compositor takes.

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "flow/error_line.h"
+#include "system/stderr_line.h"
 #include "sdl/display_sdl.h"
 #include "sdl/x_display.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 [[noreturn]] void end_with(const std::string& what) {
     display_lost();
-    error_line("lost the display (" + what + ")");
+    stderr_line("lost the display (" + what + ")");
     std::exit(1);
 }
 

@@ -64,7 +64,7 @@ void count_ticks() {
         while (web_run.ticks_counted < due) {
             ++web_run.ticks_counted;
             tick_count.fetch_add(1);
-            audio_update();
+            music_queue_top_up();
         }
 }
 
@@ -122,13 +122,13 @@ void clock_tick_install() {
     while (web_run.ticks_counted < 2) {
         ++web_run.ticks_counted;
         tick_count.fetch_add(1);
-        audio_update();
+        music_queue_top_up();
     }
 }
 
 void clock_tick_remove() {}
 
-void vga_set_graphics_mode() {
+void display_open() {
     std::fill(std::begin(colours), std::end(colours), 0xFF000000u);
     page_set_graphics_mode(1);
     web_run.next_frame_ms = page_visible_time_ms();
@@ -136,9 +136,9 @@ void vga_set_graphics_mode() {
     web_run.costs.music_done_ms = now_ms();
 }
 
-void vga_set_text_mode() { page_set_graphics_mode(0); }
+void display_close() { page_set_graphics_mode(0); }
 
-void vga_upload_palette(const uint8_t* palette) {
+void display_set_palette(const uint8_t* palette) {
     for (int i = 0; i < 256; ++i) {
         uint32_t rgba = 0xFF000000u;
         for (int c = 0; c < 3; ++c) {
@@ -221,7 +221,7 @@ void console_print(const char* text) { page_console_print(text); }
 
 void platform_exit(int status) {
     music_shutdown();
-    vga_set_text_mode();
+    display_close();
     page_exit(status);
     emscripten_force_exit(status);
     __builtin_unreachable();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "capture/windows_command_line.h"
-#include "flow/utf16.h"
+#include "system/utf16.h"
 
 namespace {
 

@@ -23,18 +23,18 @@ void clock_tick_install() {
 
 void clock_tick_remove() { fake.calls.push_back("clock_tick_remove"); }
 
-void vga_set_graphics_mode() {
-    fake.calls.push_back("vga_set_graphics_mode");
-    fake.graphics_mode = true;
+void display_open() {
+    fake.calls.push_back("display_open");
+    fake.display_is_open = true;
 }
 
-void vga_set_text_mode() {
-    fake.calls.push_back("vga_set_text_mode");
-    fake.graphics_mode = false;
+void display_close() {
+    fake.calls.push_back("display_close");
+    fake.display_is_open = false;
 }
 
-void vga_upload_palette(const uint8_t* palette) {
-    fake.calls.push_back("vga_upload_palette");
+void display_set_palette(const uint8_t* palette) {
+    fake.calls.push_back("display_set_palette");
     std::memcpy(fake.palette, palette, sizeof fake.palette);
 }
 
@@ -47,8 +47,7 @@ void display_frame_presented() {
         music_render(samples.data(), fake.music_frames_per_frame);
         // Asked of the player itself: with no device the render is empty
         // although the song has not ended.
-        int ended = 0;
-        if (module_get_status(&ended) == AudioResult::ok && ended != 0 && fake.song_end_frame < 0)
+        if (music_song_ended() && fake.song_end_frame < 0)
             fake.song_end_frame = fake.frames_presented;
     }
     if (fake.frame_hook != nullptr) fake.frame_hook();

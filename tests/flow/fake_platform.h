@@ -26,7 +26,7 @@ struct FakePlatform {
     int keys_read = 0;
     int song_end_frame = -1;  // presented frame whose music reached the end of the song
     std::vector<int16_t> last_music;  // what render_music pulled at the last presented frame
-    bool graphics_mode = false;
+    bool display_is_open = false;
     uint8_t palette[768] = {};
 };
 

@@ -1,5 +1,5 @@
 # Independent double-precision model of the fish, camera and wave tables,
-# used to produce the golden values in test_trajectory.cpp.
+# used to produce the golden values in trajectory_test.cpp.
 import math
 
 PI = 3.141592653589793

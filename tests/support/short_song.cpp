@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "flow/music.h"
 
@@ -106,11 +108,9 @@ TestXm ending_song() {
 }
 
 void play_short_song(const TestXm& song) {
-    AudioOpenRequest request{0x8101, 44100};
-    audio_initialize();
-    audio_open(&request);
+    music_open();
     const std::vector<uint8_t> bytes = build_test_xm(song);
-    ASSERT_EQ(AudioResult::ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
-    voices_open(music_module->channel_count);
-    module_play(music_module);
+    std::unique_ptr<MusicModule> module = music_load_memory(bytes.data(), bytes.size(), "test.xm");
+    ASSERT_NE(nullptr, module);
+    music_play(std::move(module));
 }

@@ -19,7 +19,6 @@ std::vector<uint8_t> build_test_xm(const TestXm& song);
 // Two patterns, restart at the song length: a song that ends after 0.96 s.
 TestXm ending_song();
 
-// The run sequence's music steps on `song`: the device opened at 44100 Hz
-// with interpolation, the song loaded as music_module and played.  Fails the
-// test if it does not load.
+// The run sequence's music steps on `song`: the device opened, the song
+// loaded and played.  Fails the test if it does not load.
 void play_short_song(const TestXm& song = ending_song());

@@ -1,4 +1,4 @@
-#include "flow/system_files.h"
+#include "system/system_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "flow/utf16.h"
+#include "system/utf16.h"
 #endif
 
 bool is_windows_device_name(std::string_view name) {

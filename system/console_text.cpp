@@ -1,4 +1,4 @@
-#include "flow/console_text.h"
+#include "system/console_text.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "flow/utf16.h"
+#include "system/utf16.h"
 #endif
 
 namespace {

@@ -93,7 +93,7 @@ TEST_F(FrameLoop, PaletteGoesUpBeforeTheFirstFrame) {
     fake.keys = {{0, 'x'}};
     run_animation();
     ASSERT_FALSE(fake.calls.empty());
-    EXPECT_EQ("vga_upload_palette", fake.calls.front());
+    EXPECT_EQ("display_set_palette", fake.calls.front());
     EXPECT_EQ(0, std::memcmp(fake.palette, demo_palette, 768));
 }
 
@@ -128,9 +128,7 @@ TEST_F(FrameLoop, KeyAndEndOfSongTogetherReadTheKey) {
 }
 
 TEST_F(FrameLoop, WithoutASongOnlyAKeyEndsIt) {
-    AudioOpenRequest request{0x8101, 44100};
-    audio_initialize();
-    audio_open(&request);  // no module loaded: module_get_status fails
+    music_open();  // and no song played
     fake.render_music = true;
     fake.keys = {{300, 'x'}};
     run_animation();

@@ -119,16 +119,16 @@ TEST(RunSequence, ConsoleTextAndOrderOfTheSteps) {
 
     EXPECT_EQ("clock_tick_install", fake.calls.front());
     EXPECT_LT(position("print:Please wait.\n"), position("audio_output_open"));
-    EXPECT_LT(position("audio_output_open"), position("vga_set_graphics_mode"));
-    EXPECT_LT(position("vga_set_graphics_mode"), position("print:Starting demo animation\n"));
-    EXPECT_LT(position("print:Starting demo animation\n"), position("vga_upload_palette"));
+    EXPECT_LT(position("audio_output_open"), position("display_open"));
+    EXPECT_LT(position("display_open"), position("print:Starting demo animation\n"));
+    EXPECT_LT(position("print:Starting demo animation\n"), position("display_set_palette"));
     EXPECT_LT(position("read_key"), position("print:Demo animation is over\n"));
     EXPECT_LT(position("print:Demo animation is over\n"), position("clock_tick_remove"));
     EXPECT_LT(position("clock_tick_remove"), position("audio_output_close"));
-    EXPECT_LT(position("audio_output_close"), position("vga_set_text_mode"));
-    EXPECT_LT(position("vga_set_text_mode"), position(std::string("print:") + credits_block[0]));
+    EXPECT_LT(position("audio_output_close"), position("display_close"));
+    EXPECT_LT(position("display_close"), position(std::string("print:") + credits_block[0]));
     EXPECT_EQ(std::string("print:") + credits_block[12], fake.calls.back());
-    EXPECT_FALSE(fake.graphics_mode);
+    EXPECT_FALSE(fake.display_is_open);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "flow/command_line.h"
+#include "system/command_line.h"
 
 #include <cstdio>
 #include <cstring>

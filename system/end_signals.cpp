@@ -1,4 +1,4 @@
-#include "flow/end_signals.h"
+#include "system/end_signals.h"
 
 #include <signal.h>
 
@@ -20,7 +20,7 @@ void catch_end_signals(void (*handler)(int), bool restart_calls) {
 
 #include <atomic>
 
-#include "flow/console_text.h"
+#include "system/console_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "flow/utf16.h"
+#include "system/utf16.h"
 
 #include <cstdint>
 #include <cwchar>

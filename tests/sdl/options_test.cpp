@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/command_line.h"
+#include "system/command_line.h"
 #include "sdl/options.h"
 #include "test_files.h"
 

@@ -1,15 +1,15 @@
-#include "flow/error_line.h"
+#include "system/stderr_line.h"
 
 #include <cstdio>
 #include <string>
 
-#include "flow/console_text.h"
+#include "system/console_text.h"
 
-void error_line_for(std::string_view subject, std::string_view text) {
+void stderr_line_for(std::string_view subject, std::string_view text) {
     std::string line;
     line.reserve(subject.size() + text.size() + 3);
     line.append(subject).append(": ").append(text).push_back('\n');
     write_console_text(stderr, line);
 }
 
-void error_line(std::string_view text) { error_line_for(program_name, text); }
+void stderr_line(std::string_view text) { stderr_line_for(program_name, text); }

@@ -195,7 +195,7 @@ struct FailureCase {
     const char* name;
     void (*prepare)();
     const char* message;
-    const char* error_line;
+    const char* stderr_line;
     bool needs_permission_checks;  // root writes to any folder
 };
 
@@ -216,7 +216,7 @@ TEST_P(ScreenshotFailure, PrintsTheMessageExitsWithMinusOneAndLeavesTheFolderAsI
         EXPECT_EQ(-1, exit.status);
     }
     setrlimit(RLIMIT_FSIZE, &old_limit);  // before anything else is written
-    EXPECT_EQ(GetParam().error_line, ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(GetParam().stderr_line, ::testing::internal::GetCapturedStderr());
     EXPECT_EQ(GetParam().message, fake.console);
     ASSERT_GE(fake.calls.size(), 2u);
     EXPECT_EQ("platform_exit", fake.calls.back());

@@ -131,12 +131,12 @@ TEST(KeyboardSignals, ASignalWhileLoadingKeepsTheWindowShut) {
     keyboard_reset();
     std::raise(SIGTERM);
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    vga_set_graphics_mode();
+    display_open();
     unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(0u, SDL_WasInit(SDL_INIT_VIDEO));
     ASSERT_TRUE(key_waiting());
     EXPECT_EQ(quit_key, read_key());
-    vga_set_text_mode();
+    display_close();
     keyboard_reset();
 }
 
@@ -244,15 +244,16 @@ TEST(PictureLayout, InitialWindowIs960x720OrTheLargestMultipleThatFits) {
 
 // The run sequence's music steps with a song that ends after 0.96 s, on
 // the real tick thread and an SDL audio driver.
-int play_ending_song_for(std::chrono::milliseconds how_long, const char* driver) {
+bool play_ending_song_for(std::chrono::milliseconds how_long, const char* driver) {
     setenv("SDL_AUDIODRIVER", driver, 1);
     clock_tick_install();
     play_short_song();
-    int ended = -1;
+    EXPECT_NE(nullptr, music_player.module);
+    bool ended = false;
     const Clock::time_point end = Clock::now() + how_long;
     while (Clock::now() < end) {
-        EXPECT_EQ(AudioResult::ok, module_get_status(&ended));
-        if (ended == 1) break;
+        ended = music_song_ended();
+        if (ended) break;
         std::this_thread::sleep_for(10ms);
     }
     clock_tick_remove();
@@ -263,13 +264,13 @@ int play_ending_song_for(std::chrono::milliseconds how_long, const char* driver)
 
 TEST(SdlMusic, ADeviceTakesTheSongToItsEnd) {
     const Clock::time_point start = Clock::now();
-    EXPECT_EQ(1, play_ending_song_for(10s, "dummy"));
+    EXPECT_TRUE(play_ending_song_for(10s, "dummy"));
     EXPECT_GE(Clock::now() - start, 900ms);  // played at its own pace
 }
 
 TEST(SdlMusic, WithoutADeviceTheSongNeverEndsAndOneLineSaysWhy) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(0, play_ending_song_for(2500ms, "no-such-driver"));
+    EXPECT_FALSE(play_ending_song_for(2500ms, "no-such-driver"));
     const std::string said = testing::internal::GetCapturedStderr();
     const std::string ending = "; the demo runs without sound\n";
     EXPECT_EQ(0u, said.find("taluvern: cannot start the sound (")) << said;

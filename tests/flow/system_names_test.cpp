@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "flow/system_files.h"
-#include "flow/utf16.h"
+#include "system/system_files.h"
+#include "system/utf16.h"
 
 namespace {
 

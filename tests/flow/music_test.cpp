@@ -11,13 +11,16 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/embedded_data.h"
 #include "fake_platform.h"
 #include "flow/music.h"
+#include "flow/music_file.h"
 #include "flow/platform.h"
 #include "test_files.h"
 #include "short_song.h"
@@ -47,19 +50,6 @@ protected:
     void SetUp() override { fake_reset(); }
     void TearDown() override { music_reset(); }
 
-    static void open_device(uint16_t flags = 0x8101) {
-        AudioOpenRequest request{flags, 44100};
-        ASSERT_EQ(AudioResult::ok, audio_initialize());
-        ASSERT_EQ(AudioResult::ok, audio_open(&request));
-    }
-
-    static void load_and_play(const TestXm& song) {
-        const std::vector<uint8_t> bytes = build_test_xm(song);
-        ASSERT_EQ(AudioResult::ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
-        ASSERT_EQ(AudioResult::ok, voices_open(music_module->channel_count));
-        ASSERT_EQ(AudioResult::ok, module_play(music_module));
-    }
-
     // Renders up to `seconds` of music in steps of one 70 Hz frame; returns
     // the frames rendered before the song ended (all of them if it did not).
     static size_t render_seconds(double seconds, std::vector<int>* orders = nullptr) {
@@ -85,13 +75,11 @@ TEST_F(Music, ChannelCountAndSongFieldsComeFromTheHeader) {
         song.order_count = 3;
         song.restart = 2;
         write_file("talu.xm", build_test_xm(song));
-        MusicModule* module = nullptr;
-        ASSERT_EQ(AudioResult::ok, module_load_file("talu.xm", &module));
+        const std::unique_ptr<MusicModule> module = music_load_file("talu.xm");
         ASSERT_NE(nullptr, module);
         EXPECT_EQ(channels, module->channel_count);
         EXPECT_EQ(3, module->song_length);
         EXPECT_EQ(2, module->restart_position);
-        EXPECT_EQ(AudioResult::ok, module_free(module));
     }
 }
 
@@ -108,28 +96,24 @@ class MusicEnd : public Music, public ::testing::WithParamInterface<EndCase> {};
 // entry, so it never ends, wherever its restart position lies.
 TEST_P(MusicEnd, SongEndsOnlyWhenItStepsPastTheOrderListAndTheRestartLiesOutside) {
     const EndCase c = GetParam();
-    open_device();
     TestXm song;
     song.order_count = c.order_count;
     song.restart = c.restart;
     song.jump = c.jump;
-    load_and_play(song);
-    EXPECT_EQ(!c.ends, module_loops(*music_module));
+    play_short_song(song);
+    EXPECT_EQ(!c.ends, module_loops(*music_player.module));
 
     std::vector<int> orders;
     const double song_seconds = 0.48 * c.order_count;
     const size_t rendered = render_seconds(song_seconds * 3 + 1, &orders);
-    int ended = -1;
-    ASSERT_EQ(AudioResult::ok, module_get_status(&ended));
+    EXPECT_EQ(c.ends, music_song_ended());
     if (c.ends) {
-        EXPECT_EQ(1, ended);
         EXPECT_NEAR(song_seconds, static_cast<double>(rendered) / rate, 0.05);
         // Once ended, nothing more comes.
         std::vector<int16_t> samples(2 * 100, 1);
         EXPECT_EQ(0u, music_render(samples.data(), 100));
         EXPECT_FALSE(any_sound(samples));
     } else {
-        EXPECT_EQ(0, ended);
         // First pass through every entry, then round the entries from the
         // jump's target or the restart position on, for ever.
         const int loop_start = c.jump >= 0 ? c.jump : c.restart;
@@ -152,96 +136,87 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicEnd,
 // The order walk at load reads the file's own pattern sizes: one that claims
 // more rows than the format allows must not lead it outside its bookkeeping.
 TEST_F(Music, OversizedPatternsDoNotUpsetTheOrderWalk) {
-    open_device();
+    music_open();
     TestXm song;
     song.order_count = 1;
     song.rows = 300;
     song.restart = 1;
     song.jump = 0;
     const std::vector<uint8_t> bytes = build_test_xm(song);
-    MusicModule* module = nullptr;
-    const AudioResult loaded = module_load_memory(bytes.data(), bytes.size(), "long.xm", &module);
-    if (loaded == AudioResult::ok) {
+    const std::unique_ptr<MusicModule> module = music_load_memory(bytes.data(), bytes.size(), "long.xm");
+    if (module != nullptr) {
         EXPECT_EQ(song.order_count, module->song_length);
-        module_free(module);
     }
 }
 
-TEST_F(Music, WithoutADeviceEveryCallSucceedsAndTheSongNeverEnds) {
+TEST_F(Music, WithoutADeviceTheSongIsSilentAndNeverEnds) {
     fake.audio_device = false;
-    AudioOpenRequest request{0x8101, 44100};
-    EXPECT_EQ(AudioResult::ok, audio_initialize());
-    EXPECT_EQ(AudioResult::ok, audio_open(&request));
     TestXm song;
     song.restart = song.order_count;  // would end after 0.96 s
-    const std::vector<uint8_t> bytes = build_test_xm(song);
-    EXPECT_EQ(AudioResult::ok, module_load_memory(bytes.data(), bytes.size(), "test.xm", &music_module));
-    ASSERT_NE(nullptr, music_module);
-    EXPECT_EQ(AudioResult::ok, voices_open(music_module->channel_count));
-    EXPECT_EQ(AudioResult::ok, module_play(music_module));
-    for (int i = 0; i < 500; ++i) EXPECT_EQ(AudioResult::ok, audio_update());
+    play_short_song(song);
+    ASSERT_NE(nullptr, music_player.module);
+    for (int i = 0; i < 500; ++i) EXPECT_TRUE(music_queue_top_up());
     std::vector<int16_t> samples(2 * rate, 1);
     EXPECT_EQ(0u, music_render(samples.data(), rate));
     EXPECT_FALSE(any_sound(samples));
-    int ended = -1;
-    EXPECT_EQ(AudioResult::ok, module_get_status(&ended));
-    EXPECT_EQ(0, ended);
-    EXPECT_EQ(AudioResult::ok, module_stop());
-    EXPECT_EQ(AudioResult::ok, voices_close());
-    EXPECT_EQ(AudioResult::ok, module_free(music_module));
-    music_module = nullptr;
-    EXPECT_EQ(AudioResult::ok, audio_close());
+    EXPECT_FALSE(music_song_ended());
+    music_shutdown();
+    EXPECT_EQ(nullptr, music_player.module);
     EXPECT_EQ(0, std::count(fake.calls.begin(), fake.calls.end(), "audio_output_close"));
 }
 
-TEST_F(Music, StatusFailsAndWritesNothingWhileNoSongPlays) {
-    open_device();
-    int ended = 7;
-    EXPECT_NE(AudioResult::ok, module_get_status(&ended));
-    EXPECT_EQ(7, ended);
-    load_and_play(TestXm{});
-    EXPECT_EQ(AudioResult::ok, module_stop());
-    EXPECT_NE(AudioResult::ok, module_get_status(&ended));
-    EXPECT_EQ(7, ended);
-    EXPECT_NE(AudioResult::ok, module_play(nullptr));
+// Once stopped, a song that had ended is no longer the song that ended.
+TEST_F(Music, OnlyAPlayingSongHasEnded) {
+    music_open();
+    EXPECT_FALSE(music_song_ended());
+    EXPECT_EQ(-1, music_current_order());
+    play_short_song(ending_song());
+    render_seconds(2);
+    EXPECT_TRUE(music_song_ended());
+    music_play(nullptr);
+    EXPECT_FALSE(music_song_ended());
+    EXPECT_EQ(-1, music_current_order());
 }
 
-TEST_F(Music, FormatWrittenBackAndFilteringChangesTheSound) {
-    std::vector<std::vector<int16_t>> outputs;
-    for (uint16_t flags : {uint16_t{0x8101}, uint16_t{0x0000}}) {
-        music_reset();
-        AudioOpenRequest request{flags, 44100};
-        audio_initialize();
-        audio_open(&request);
-        EXPECT_EQ(static_cast<uint16_t>(0x0101 | (flags & 0x8000)), request.format_flags);
-        EXPECT_EQ(44100, request.sample_rate);
-        load_and_play(TestXm{});
+// The player mixes with linear interpolation and without dither: the same
+// samples as libopenmpt set that way, and not those of the nearest sample.
+TEST_F(Music, MixesWithLinearInterpolation) {
+    play_short_song(TestXm{});
+    std::vector<int16_t> played(2 * 4000);
+    ASSERT_EQ(4000u, music_render(played.data(), 4000));
+    EXPECT_TRUE(any_sound(played));
+    const std::vector<uint8_t> bytes = build_test_xm(TestXm{});
+    for (int filter_length : {1, 2}) {
+        openmpt_module* reference =
+            openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
+                                               nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, reference);
+        openmpt_module_ctl_set_integer(reference, "dither", 0);
+        openmpt_module_set_render_param(reference, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, filter_length);
         std::vector<int16_t> samples(2 * 4000);
-        ASSERT_EQ(4000u, music_render(samples.data(), 4000));
-        EXPECT_TRUE(any_sound(samples));
-        outputs.push_back(samples);
+        EXPECT_EQ(4000u, openmpt_module_read_interleaved_stereo(reference, rate, 4000, samples.data()));
+        openmpt_module_destroy(reference);
+        EXPECT_EQ(filter_length == 2, samples == played) << "interpolation filter length " << filter_length;
     }
-    EXPECT_NE(outputs[0], outputs[1]);
 }
 
 TEST_F(Music, QueueHoldsWhatTheTickRenderedAndNoMore) {
     // The same song rendered directly, for comparison.
-    open_device();
-    load_and_play(TestXm{});
+    play_short_song(TestXm{});
     std::vector<int16_t> direct(2 * 6000);
     ASSERT_EQ(6000u, music_render(direct.data(), 6000));
     music_reset();
 
-    open_device();
+    music_open();
     music_queue_enable(4096);
-    load_and_play(TestXm{});
+    play_short_song(TestXm{});
     std::vector<int16_t> pulled(2 * 5000, 1);
     music_queue_read(pulled.data(), 5000);  // nothing rendered yet
     EXPECT_FALSE(any_sound(pulled));
-    ASSERT_EQ(AudioResult::ok, audio_update());
+    ASSERT_TRUE(music_queue_top_up());
     music_queue_read(pulled.data(), 1000);
     EXPECT_TRUE(std::equal(pulled.begin(), pulled.begin() + 2000, direct.begin()));
-    ASSERT_EQ(AudioResult::ok, audio_update());  // tops up to 4096 again
+    ASSERT_TRUE(music_queue_top_up());  // tops up to 4096 again
     music_queue_read(pulled.data(), 5000);
     EXPECT_TRUE(std::equal(pulled.begin(), pulled.begin() + 2 * 4096, direct.begin() + 2000));
     EXPECT_TRUE(std::all_of(pulled.begin() + 2 * 4096, pulled.end(), [](int16_t s) { return s == 0; }));
@@ -259,20 +234,18 @@ TEST_P(MusicBrokenFile, GivesNoModuleAndOneLineNamingFileAndReason) {
     TempDir dir;
     GetParam().make();
     ::testing::internal::CaptureStderr();
-    MusicModule* module = reinterpret_cast<MusicModule*>(&module);
     // On a thread of its own, so that a load that blocks (on a FIFO without
     // a writer) fails the case instead of hanging the run.
-    auto loading = std::async(std::launch::async, [&module] { return module_load_file("talu.xm", &module); });
+    auto loading = std::async(std::launch::async, [] { return music_load_file("talu.xm"); });
     const bool finished = loading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     if (!finished) {
         // A writer lets a blocked open of the FIFO go on, so the thread ends.
         const int writer = ::open("talu.xm", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (writer >= 0) ::close(writer);
     }
-    const AudioResult result = loading.get();
+    const std::unique_ptr<MusicModule> module = loading.get();
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(finished) << "the load waited for the file";
-    EXPECT_NE(AudioResult::ok, result);
     EXPECT_EQ(nullptr, module);
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(0u, printed.find("talu.xm: ")) << printed;
@@ -351,21 +324,19 @@ TEST_P(MusicCutOff, WarnsOneLineEachAndPlaysWhatIsThere) {
     const bool playable = reference != nullptr;
     if (playable) openmpt_module_destroy(reference);
 
-    open_device();
+    music_open();
     ::testing::internal::CaptureStderr();
-    const AudioResult result = module_load_file("cut song.xm", &music_module);
+    std::unique_ptr<MusicModule> module = music_load_file("cut song.xm");
     const std::vector<std::string> lines = lines_of(::testing::internal::GetCapturedStderr());
     std::vector<std::string> expected;
     for (const std::string& warning : warnings) expected.push_back("cut song.xm: " + warning);
     if (playable) {
         if (GetParam().cut_off) expected.push_back("cut song.xm: cut off: the file ends inside the song's data");
         EXPECT_EQ(expected, lines);
-        EXPECT_EQ(AudioResult::ok, result);
-        ASSERT_NE(nullptr, music_module);
-        EXPECT_EQ(AudioResult::ok, module_play(music_module));
+        ASSERT_NE(nullptr, module);
+        music_play(std::move(module));
     } else {
-        EXPECT_NE(AudioResult::ok, result);
-        EXPECT_EQ(nullptr, music_module);
+        EXPECT_EQ(nullptr, module);
         ASSERT_EQ(expected.size() + 1, lines.size());
         EXPECT_EQ(expected, std::vector<std::string>(lines.begin(), lines.end() - 1));
         EXPECT_EQ(0u, lines.back().find("cut song.xm: the XM module cannot be loaded")) << lines.back();
@@ -389,14 +360,15 @@ TEST_F(Music, MissingFilePlaysOurOwnModule) {
     TempDir dir;
     const auto embedded = embedded_talu_xm();
     ASSERT_GE(embedded.size(), 80u) << "data/talu.xm is not built into the program";
-    open_device();
+    music_open();
     ::testing::internal::CaptureStderr();
-    ASSERT_EQ(AudioResult::ok, module_load_file("talu.xm", &music_module));
+    std::unique_ptr<MusicModule> module = music_load_file("talu.xm");
     EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
-    ASSERT_NE(nullptr, music_module);
-    EXPECT_EQ(embedded[68] | (embedded[69] << 8), music_module->channel_count);
-    EXPECT_EQ(AudioResult::ok, voices_open(music_module->channel_count));  // 1..32
-    ASSERT_EQ(AudioResult::ok, module_play(music_module));
+    ASSERT_NE(nullptr, module);
+    EXPECT_EQ(embedded[68] | (embedded[69] << 8), module->channel_count);
+    EXPECT_GE(module->channel_count, 1);  // the format's range of channels
+    EXPECT_LE(module->channel_count, 32);
+    music_play(std::move(module));
     std::vector<int16_t> samples(2 * 10 * rate);
     music_render(samples.data(), 10 * rate);
     EXPECT_TRUE(any_sound(samples));
@@ -405,9 +377,9 @@ TEST_F(Music, MissingFilePlaysOurOwnModule) {
 TEST_F(Music, OurModuleFollowsTheEndRule) {
     const auto embedded = embedded_talu_xm();
     ASSERT_GE(embedded.size(), 80u) << "data/talu.xm is not built into the program";
-    open_device();
-    ASSERT_EQ(AudioResult::ok, module_load_memory(embedded.data(), embedded.size(), "talu.xm", &music_module));
-    ASSERT_EQ(AudioResult::ok, module_play(music_module));
+    music_open();
+    music_play(music_load_memory(embedded.data(), embedded.size(), "talu.xm"));
+    ASSERT_NE(nullptr, music_player.module);
     openmpt_module* reference =
         openmpt_module_create_from_memory2(embedded.data(), embedded.size(), openmpt_log_func_silent, nullptr,
                                            nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -417,13 +389,12 @@ TEST_F(Music, OurModuleFollowsTheEndRule) {
     ASSERT_GT(length, 1.0);
     ASSERT_LT(length, 900.0);
     const size_t rendered = render_seconds(length * 2 + 5);
-    int ended = -1;
-    ASSERT_EQ(AudioResult::ok, module_get_status(&ended));
-    if (module_loops(*music_module)) {
-        EXPECT_EQ(0, ended);
+    const bool ended = music_song_ended();
+    if (module_loops(*music_player.module)) {
+        EXPECT_FALSE(ended);
         EXPECT_GT(static_cast<double>(rendered) / rate, length * 2);
     } else {
-        EXPECT_EQ(1, ended);
+        EXPECT_TRUE(ended);
         EXPECT_NEAR(length, static_cast<double>(rendered) / rate, 0.1);
     }
 }
