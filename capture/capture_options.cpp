@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "flow/command_line.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 namespace {
 

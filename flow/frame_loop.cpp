@@ -40,7 +40,7 @@ AnimationProgress animation_progress{};
 
 void animation_begin() {
     scene_init();
-    vga_upload_palette(demo_palette);
+    vga_upload_palette(assets.demo_palette);
     animation_progress = AnimationProgress{AnimationPart::title, false};
     title_begin();
 }

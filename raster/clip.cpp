@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "raster/filler.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "raster/wrap32.h"
 
 namespace {
@@ -49,7 +49,6 @@ inline int16_t move_light(int16_t p, int16_t q, int32_t t)
 // cannot be found: the caller then drops the edge.
 bool move_to_row(FillVertex& p, const FillVertex& q, int32_t row)
 {
-    const RasterContext& rc = raster_context;
     // On the screen: linear, 64-bit products (at detail 1 they stay below
     // 2^31, as the projection keeps corners within 30000 pixels of the
     // centre; at detail 8 they reach 2^37).  The new column lies between
@@ -61,8 +60,8 @@ bool move_to_row(FillVertex& p, const FillVertex& q, int32_t row)
 
     // In view space: where the edge meets the plane through the eye and the
     // border; the later column pass needs the moved position.
-    const int32_t f = rc.focal_length;
-    const int32_t k = rc.centre_y - row;
+    const int32_t f = raster.projection.focal_length;
+    const int32_t k = raster.projection.centre_y - row;
     const int32_t dx = wrapping_sub(q.view_x, p.view_x);
     const int32_t dy = wrapping_sub(q.view_y, p.view_y);
     const int32_t dz = wrapping_sub(q.view_z, p.view_z);
@@ -83,14 +82,13 @@ bool move_to_row(FillVertex& p, const FillVertex& q, int32_t row)
 // v change.
 bool move_to_column(FillVertex& p, const FillVertex& q, int32_t column)
 {
-    const RasterContext& rc = raster_context;
     const int64_t px = p.screen_x;
     const int64_t shift = (int64_t{q.screen_y} - p.screen_y) * (px - column);
     p.screen_y = low32(p.screen_y + shift / (px - q.screen_x));
     p.screen_x = column;
 
-    const int32_t f = rc.focal_length;
-    const int32_t k = rc.centre_x - column;
+    const int32_t f = raster.projection.focal_length;
+    const int32_t k = raster.projection.centre_x - column;
     const int32_t dx = wrapping_sub(q.view_x, p.view_x);
     const int32_t dz = wrapping_sub(q.view_z, p.view_z);
     const int32_t den = low32(int64_t{scaled(dx, f)} - scaled(dz, k));
@@ -108,7 +106,7 @@ bool move_to_column(FillVertex& p, const FillVertex& q, int32_t column)
 template <bool rows>
 void clip_pass(ClipEdge* edges, int count)
 {
-    const int32_t high = rows ? raster_context.clip_y_max : raster_context.clip_x_max;
+    const int32_t high = rows ? raster.clip_y_max : raster.clip_x_max;
     auto coord = [](const FillVertex& v) -> int32_t { return rows ? v.screen_y : v.screen_x; };
     auto move = [](FillVertex& p, const FillVertex& q, int32_t border) {
         return rows ? move_to_row(p, q, border) : move_to_column(p, q, border);

@@ -1,5 +1,5 @@
 #pragma once
-// Cuts a projected triangle to the clip window of raster_context and hands
+// Cuts a projected triangle to raster's clip window and hands
 // on its fan.  New corners are placed linearly on the screen; their u and v
 // follow the point where the edge crosses the border's plane in view space.
 #include <cstdint>

@@ -16,7 +16,7 @@ struct FillVertex {
 static_assert(sizeof(FillVertex) == 24);
 
 struct FillPolygon {
-    const uint8_t* map;  // spot_light_map or ring_light_map, inside light_maps
+    const uint8_t* map;  // spot_light_map or ring_light_map, inside assets.light_maps
     uint16_t pitch;      // bytes per light-map row; always 256
     FillVertex vertex[3];
 };

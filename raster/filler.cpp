@@ -2,14 +2,14 @@
 
 #include "assets/light_tables.h"
 #include "raster/clip.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "raster/wrap32.h"
 
 namespace {
 
 // Light-map reads are checked against the whole run of both maps; anything
 // outside reads as light level 0.
-constexpr int64_t light_maps_size = sizeof light_maps;
+constexpr int64_t light_maps_size = sizeof assets.light_maps;
 
 
 // Per-row advance of an edge's column, 8.8.
@@ -61,14 +61,14 @@ void draw_span(const TriangleSetup& tri, uint8_t* dst, int32_t n, int32_t s)
     if (n <= tri.width && base + tri.offset_min >= 0 && base + tri.offset_max < light_maps_size) {
         // Every read of this span lies inside the maps (texel_offsets[0] is 0,
         // so base itself does too).
-        const uint8_t* map = light_maps + base;
+        const uint8_t* map = assets.light_maps + base;
         for (int32_t p = 0; p < n; ++p)
-            dst[p] = shade[(map[texel_offsets[p]] << 8) | dst[p]];
+            dst[p] = shade[(map[raster.scratch.texel_offsets[p]] << 8) | dst[p]];
         return;
     }
     for (int32_t p = 0; p < n; ++p) {
-        const int64_t index = base + texel_offsets[p];
-        const uint32_t light = (index >= 0 && index < light_maps_size) ? light_maps[index] : 0;
+        const int64_t index = base + raster.scratch.texel_offsets[p];
+        const uint32_t light = (index >= 0 && index < light_maps_size) ? assets.light_maps[index] : 0;
         dst[p] = shade[(light << 8) | dst[p]];
     }
 }
@@ -78,7 +78,7 @@ void draw_span(const TriangleSetup& tri, uint8_t* dst, int32_t n, int32_t s)
 void draw_rows(const TriangleSetup& tri, int32_t first_row, int32_t end_row,
                int32_t& l, int32_t dl, int32_t& r, int32_t dr, LightWalk& walk)
 {
-    const size_t width = static_cast<size_t>(screen_width);
+    const size_t width = static_cast<size_t>(raster.screen_width);
     uint8_t* row = tri.frame + static_cast<size_t>(first_row) * width;
     for (int32_t y = first_row; y < end_row; ++y, row += width) {
         const int32_t left = l >> 8;
@@ -98,7 +98,7 @@ void draw_rows(const TriangleSetup& tri, int32_t first_row, int32_t end_row,
 
 bool inside_window(const FillVertex& c)
 {
-    return c.screen_x >= 0 && c.screen_x <= screen_width && c.screen_y >= 0 && c.screen_y <= screen_height;
+    return c.screen_x >= 0 && c.screen_x <= raster.screen_width && c.screen_y >= 0 && c.screen_y <= raster.screen_height;
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ void fill_shaded_triangle(const FillPolygon& triangle, const uint8_t* shade)
     int32_t offset_max = 0;
     for (int64_t p = 0; p < w; ++p) {
         const int32_t offset = static_cast<int32_t>(acc) >> 8;
-        texel_offsets[p] = offset;
+        raster.scratch.texel_offsets[p] = offset;
         offset_min = offset < offset_min ? offset : offset_min;
         offset_max = offset > offset_max ? offset : offset_max;
         acc += step;
@@ -178,8 +178,8 @@ void fill_shaded_triangle(const FillPolygon& triangle, const uint8_t* shade)
 
     TriangleSetup tri;
     tri.shade = shade;
-    tri.frame = raster_context.frame_buffers[0];
-    tri.map_offset = triangle.map - light_maps;
+    tri.frame = raster.frame_buffers[0];
+    tri.map_offset = triangle.map - assets.light_maps;
     tri.row_step = row_step;
     tri.width = static_cast<int32_t>(w);
     tri.offset_min = offset_min;

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 // Each path cuts the screen's columns (320K at detail K) into groups and reads each group, row after
 // row, through one window of source bytes at a fixed start within the row:
@@ -33,7 +33,7 @@ struct RowRange {
 RowRange row_range(const int32_t* rows)
 {
     RowRange range{rows[0], rows[0]};
-    const int height = screen_height;
+    const int height = raster.screen_height;
     for (int y = 1; y < height; ++y) {
         range.lowest = std::min<int64_t>(range.lowest, rows[y]);
         range.highest = std::max<int64_t>(range.highest, rows[y]);
@@ -54,7 +54,7 @@ bool plan_group(const int32_t* columns, int width, int reach, RowRange rows, int
     }
     // From the group's first byte, or earlier where the lowest source row
     // on the screen would read past the buffer's end.
-    const int64_t source_size = static_cast<int64_t>(screen_size);
+    const int64_t source_size = static_cast<int64_t>(raster.screen_size);
     const int64_t first = std::min(lowest, source_size - reach - rows.highest);
     if (first + reach - 1 < highest || rows.lowest + first < 0)
         return false;
@@ -93,7 +93,7 @@ struct NarrowPlan {
 void plan_narrow(const int32_t* columns, const int32_t* rows, NarrowPlan& plan)
 {
     const RowRange range = row_range(rows);
-    plan.groups = screen_width / narrow_width;
+    plan.groups = raster.screen_width / narrow_width;
     for (int g = 0; g < plan.groups; ++g) {
         uint8_t index[narrow_width] = {};
         plan.vector[g] = plan_group(columns + g * narrow_width, narrow_width, narrow_reach, range, plan.start[g], index);
@@ -144,8 +144,8 @@ __attribute__((target("ssse3"))) void warp_copy_ssse3(const uint8_t* source, con
 {
     NarrowPlan plan;
     plan_narrow(columns, rows, plan);
-    const int width = screen_width;
-    const int height = screen_height;
+    const int width = raster.screen_width;
+    const int height = raster.screen_height;
     uint8_t* out = screen;
     for (int y = 0; y < height; ++y, out += width) {
         if (repeats_row_above(rows, y)) {
@@ -181,8 +181,8 @@ __attribute__((target("avx2"))) void warp_copy_avx2(const uint8_t* source, const
     bool vector[max_narrow_groups / 2];
     for (int p = 0; p < pairs; ++p)
         vector[p] = plan.vector[2 * p] && plan.vector[2 * p + 1];
-    const int width = screen_width;
-    const int height = screen_height;
+    const int width = raster.screen_width;
+    const int height = raster.screen_height;
     uint8_t* out = screen;
     for (int y = 0; y < height; ++y, out += width) {
         if (repeats_row_above(rows, y)) {
@@ -229,12 +229,12 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void warp_copy_avx512vbmi
     int32_t start[max_wide_groups];
     bool vector[max_wide_groups];
     alignas(64) uint8_t index[max_wide_groups][wide_width];
-    const int wide_groups = screen_width / wide_width;
+    const int wide_groups = raster.screen_width / wide_width;
     const RowRange range = row_range(rows);
     for (int g = 0; g < wide_groups; ++g)
         vector[g] = plan_group(columns + g * wide_width, wide_width, wide_reach, range, start[g], index[g]);
-    const int width = screen_width;
-    const int height = screen_height;
+    const int width = raster.screen_width;
+    const int height = raster.screen_height;
     uint8_t* out = screen;
     for (int y = 0; y < height; ++y, out += width) {
         if (repeats_row_above(rows, y)) {

@@ -4,14 +4,14 @@
 #include <initializer_list>
 
 #include "raster/present_simd.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 namespace {
 
 void warp_copy_plain(const uint8_t* source, const int32_t* columns, const int32_t* rows, uint8_t* screen)
 {
-    const int width = screen_width;
-    const int height = screen_height;
+    const int width = raster.screen_width;
+    const int height = raster.screen_height;
     uint8_t* out = screen;
     for (int y = 0; y < height; ++y, out += width) {
         if (y > 0 && rows[y] == rows[y - 1]) {

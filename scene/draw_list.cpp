@@ -21,7 +21,7 @@ inline int32_t low16(int32_t value)
 
 void flip_cell(int32_t& u, int32_t& v)
 {
-    const uint16_t cell = light_flip_table[((v & 255) << 8) | (u & 255)];
+    const uint16_t cell = assets.light_flip_table[((v & 255) << 8) | (u & 255)];
     u = cell & 255;
     v = cell >> 8;
 }
@@ -147,10 +147,11 @@ FacePolygon face_polygon(const SceneFace& face)
 
     // Projection; one coordinate out of range (at the original detail)
     // drops the whole face.
-    const int32_t k = projection_detail;
-    const int32_t original_focal_length = focal_length / k;
-    const int32_t original_centre_x = centre_x / k;
-    const int32_t original_centre_y = centre_y / k;
+    const Projection& projection = raster.projection;
+    const int32_t k = raster.detail;
+    const int32_t original_focal_length = projection.focal_length / k;
+    const int32_t original_centre_x = projection.centre_x / k;
+    const int32_t original_centre_y = projection.centre_y / k;
     for (int i = 0; i < n; ++i) {
         const ClipPoint& p = emitted[i];
         const int64_t qx = int64_t{p.x} * original_focal_length / p.z;
@@ -164,8 +165,8 @@ FacePolygon face_polygon(const SceneFace& face)
         v.screen_y = out.original_y[i];
         if (k != 1) {
             // Within 30000 K + K - 1 of the centre: 32 bits hold it.
-            v.screen_x = static_cast<int32_t>(centre_x - int64_t{p.x} * focal_length / p.z);
-            v.screen_y = static_cast<int32_t>(centre_y + int64_t{p.y} * focal_length / p.z);
+            v.screen_x = static_cast<int32_t>(projection.centre_x - int64_t{p.x} * projection.focal_length / p.z);
+            v.screen_y = static_cast<int32_t>(projection.centre_y + int64_t{p.y} * projection.focal_length / p.z);
         }
         v.u = static_cast<int16_t>(p.u);
         v.v = static_cast<int16_t>(p.v);
@@ -179,7 +180,7 @@ FacePolygon face_polygon(const SceneFace& face)
 
 void draw_faces(int32_t count, const DepthEntry* entries)
 {
-    FillPolygon& work = draw_list_polygon;
+    FillPolygon& work = scene.scratch.draw_list_polygon;
     for (int32_t e = 0; e < count; ++e) {
         const SceneFace& face = *entries[e].face;
         const FacePolygon poly = face_polygon(face);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "scene/math3d.h"
-#include "scene/scene_state.h"  // mesh_vertices, view_vertices, scene_faces and their counts
+#include "scene/scene_state.h"  // scene.mesh_vertices, scene.scene_faces and their counts
 
 extern const double ring_width[ring_count];
 extern const double ring_height[ring_count];

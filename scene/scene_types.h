@@ -36,8 +36,8 @@ struct ViewVertex {
 
 struct SceneFace {
     ViewVertex* vertex[3];   // a, b, c
-    const uint8_t* light_map;  // light_maps (spot map; ring map at +65536)
-    const uint8_t* shade;      // shade_table
+    const uint8_t* light_map;  // assets.light_maps (spot map; ring map at +65536)
+    const uint8_t* shade;      // assets.shade_table
 };
 
 struct DepthEntry {

@@ -82,7 +82,7 @@ TEST_F(ClipTest, TriangleBeyondOneBorderDrawsNothing)
         const FillPolygon p = polygon_of(k.a, k.b, k.c);
         EXPECT_EQ(clip_corners(p, out), 0);
         fill_shaded_polygon(p, counting_shade().data());
-        for (size_t i = 0; i < screen_size; ++i)
+        for (size_t i = 0; i < raster.screen_size; ++i)
             ASSERT_EQ(draw_buffer()[i], 0);
     }
 }
@@ -112,7 +112,7 @@ TEST_F(ClipTest, CornerAboveTheWindowGivesAQuadrilateralWithTwoNewCornersOnRowZe
     // (130,0 220,100 190,0): together the trapezoid, every pixel once.
     fill_shaded_polygon(polygon_of(a, b, c), counting_shade().data());
     for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < screen_width; ++x) {
+        for (int x = 0; x < raster.screen_width; ++x) {
             const uint8_t count = pixel(x, y);
             ASSERT_LE(count, 1);
             // Inside the trapezoid away from its slanted edges: drawn.
@@ -317,7 +317,7 @@ TEST_F(ClipTest, TriangleOverTheWholeWindowDrawsEveryPixelOnce)
     FillVertex out[max_clip_corners];
     ASSERT_EQ(clip_corners(polygon_of(a, b, c), out), 4);
     fill_shaded_polygon(polygon_of(a, b, c), counting_shade().data());
-    for (size_t i = 0; i < screen_size; ++i)
+    for (size_t i = 0; i < raster.screen_size; ++i)
         ASSERT_EQ(draw_buffer()[i], 1) << "pixel " << i;
     EXPECT_TRUE(other_buffers_untouched());
 }
@@ -357,8 +357,8 @@ TEST_F(ClipTest, MeshReachingPastEveryBorderCoversTheWindowExactlyOnce)
             }
         }
         EXPECT_GT(fans, 0);
-        for (size_t i = 0; i < screen_size; ++i)
-            ASSERT_EQ(draw_buffer()[i], 1) << "pixel " << i % screen_width << "," << i / screen_width;
+        for (size_t i = 0; i < raster.screen_size; ++i)
+            ASSERT_EQ(draw_buffer()[i], 1) << "pixel " << i % raster.screen_width << "," << i / raster.screen_width;
         EXPECT_TRUE(other_buffers_untouched());
     }
 }

@@ -7,7 +7,7 @@
 
 #include "flow/platform.h"
 #include "flow/screenshot.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 // save_screenshot's failure exits, which this tool never takes.
 void console_print(const char* text) { std::fputs(text, stderr); }

@@ -1,8 +1,6 @@
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 #include <algorithm>
-#include <iterator>
-#include <utility>
 
 namespace {
 
@@ -16,7 +14,7 @@ RasterState make_raster_state(int detail)
     state.screen_size = original_screen_size * static_cast<size_t>(detail) * static_cast<size_t>(detail);
     for (int i = 0; i < 3; ++i) {
         state.frame_buffer_storage[i].assign(state.screen_size, 0);
-        state.context.frame_buffers[i] = state.frame_buffer_storage[i].data();
+        state.frame_buffers[i] = state.frame_buffer_storage[i].data();
     }
     state.visible_storage.assign(state.screen_size, 0);
     state.visible_frame_buffer = state.visible_storage.data();
@@ -45,28 +43,28 @@ void resample(const uint8_t* from, int from_width, int from_height, uint8_t* to,
 RasterState raster_state_at_detail(int detail)
 {
     RasterState state = make_raster_state(detail);
-    const RasterState& old = raster_state;
+    const RasterState& old = raster;
     for (int i = 0; i < 3; ++i)
-        resample(old.context.frame_buffers[i], old.screen_width, old.screen_height,
-                 state.context.frame_buffers[i], state.screen_width, state.screen_height);
+        resample(old.frame_buffers[i], old.screen_width, old.screen_height, state.frame_buffers[i],
+                 state.screen_width, state.screen_height);
     resample(old.visible_frame_buffer, old.screen_width, old.screen_height, state.visible_frame_buffer,
              state.screen_width, state.screen_height);
     auto scaled = [&](int32_t value) {
         return static_cast<int32_t>(int64_t{value} * state.detail / old.detail);
     };
-    state.context.clip_x_max = scaled(old.context.clip_x_max);
-    state.context.clip_y_max = scaled(old.context.clip_y_max);
-    state.context.centre_x = scaled(old.context.centre_x);
-    state.context.centre_y = scaled(old.context.centre_y);
-    state.context.focal_length = scaled(old.context.focal_length);
-    std::copy(std::begin(old.texel_offsets), std::end(old.texel_offsets), std::begin(state.texel_offsets));
+    state.clip_x_max = scaled(old.clip_x_max);
+    state.clip_y_max = scaled(old.clip_y_max);
+    state.projection.centre_x = scaled(old.projection.centre_x);
+    state.projection.centre_y = scaled(old.projection.centre_y);
+    state.projection.focal_length = scaled(old.projection.focal_length);
+    state.scratch = old.scratch;
     return state;
 }
 
 // Moving the record keeps the vectors' storage, so the pointers stay valid.
-RasterState raster_state = make_raster_state(1);
+RasterState raster = make_raster_state(1);
 
 void raster_init(int detail)
 {
-    raster_state = make_raster_state(detail);
+    raster = make_raster_state(detail);
 }
