@@ -161,11 +161,11 @@ int gather_survivors(const ClipEdge* edges, int count, FillVertex* out)
 
 }  // namespace
 
-int clip_corners(const FillPolygon& polygon, FillVertex* corners)
+int clip_corners(const FillTriangle& triangle, FillVertex* corners)
 {
     ClipEdge first[3];
     for (int i = 0; i < 3; ++i)
-        first[i] = ClipEdge{polygon.vertex[i], polygon.vertex[(i + 1) % 3], false};
+        first[i] = ClipEdge{triangle.vertex[i], triangle.vertex[(i + 1) % 3], false};
     clip_pass<true>(first, 3);
 
     int n = gather_survivors(first, 3, corners);
@@ -188,14 +188,14 @@ int clip_corners(const FillPolygon& polygon, FillVertex* corners)
     return n < 3 ? 0 : n;
 }
 
-void clip_to_window(const FillPolygon& polygon, const uint8_t* shade)
+void clip_to_window(const FillTriangle& triangle, const uint8_t* shade)
 {
     FillVertex corners[max_clip_corners];
-    const int n = clip_corners(polygon, corners);
+    const int n = clip_corners(triangle, corners);
 
-    FillPolygon fan;
-    fan.map = polygon.map;
-    fan.pitch = polygon.pitch;
+    FillTriangle fan;
+    fan.map = triangle.map;
+    fan.pitch = triangle.pitch;
     fan.vertex[0] = corners[0];
     for (int i = 1; i + 1 < n; ++i) {
         fan.vertex[1] = corners[i];

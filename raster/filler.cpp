@@ -103,12 +103,12 @@ bool inside_window(const FillVertex& c)
 
 }  // namespace
 
-void fill_shaded_polygon(const FillPolygon& polygon, const uint8_t* shade)
+void fill_shaded_polygon(const FillTriangle& triangle, const uint8_t* shade)
 {
-    clip_to_window(polygon, shade);
+    clip_to_window(triangle, shade);
 }
 
-void fill_shaded_triangle(const FillPolygon& triangle, const uint8_t* shade)
+void fill_shaded_triangle(const FillTriangle& triangle, const uint8_t* shade)
 {
     const FillVertex* c = triangle.vertex;
     // The clipper only hands on corners inside the window; anything else

@@ -180,26 +180,26 @@ FacePolygon face_polygon(const SceneFace& face)
 
 void draw_faces(int32_t count, const DepthEntry* entries)
 {
-    FillPolygon& work = scene.scratch.draw_list_polygon;
+    FillTriangle& triangle = scene.scratch.draw_list_triangle;
     for (int32_t e = 0; e < count; ++e) {
         const SceneFace& face = *entries[e].face;
         const FacePolygon poly = face_polygon(face);
         if (poly.count < 3)
             continue;
-        work.map = poly.map;
-        work.pitch = 256;
-        work.vertex[0] = poly.corner[0];
-        work.vertex[1] = poly.corner[1];
-        work.vertex[2] = poly.corner[2];
+        triangle.map = poly.map;
+        triangle.pitch = 256;
+        triangle.vertex[0] = poly.corner[0];
+        triangle.vertex[1] = poly.corner[1];
+        triangle.vertex[2] = poly.corner[2];
         if (original_faces_viewer(poly, 0, 1, 2))
-            fill_shaded_polygon(work, face.shade);
+            fill_shaded_polygon(triangle, face.shade);
         if (poly.count == 4) {
             // The quad's second half, tested on its own.
-            work.vertex[0] = poly.corner[0];
-            work.vertex[1] = poly.corner[2];
-            work.vertex[2] = poly.corner[3];
+            triangle.vertex[0] = poly.corner[0];
+            triangle.vertex[1] = poly.corner[2];
+            triangle.vertex[2] = poly.corner[3];
             if (original_faces_viewer(poly, 0, 2, 3))
-                fill_shaded_polygon(work, face.shade);
+                fill_shaded_polygon(triangle, face.shade);
         }
     }
 }

@@ -2,9 +2,9 @@
 // One frame of the fish: transform, depth keys, sort, draw list.
 #include <cstdint>
 
-#include "raster/fill_polygon.h"
+#include "raster/fill_triangle.h"
 #include "scene/mesh.h"
-#include "scene/scene_state.h"  // scene.scratch: view_vertices, depth_entries, draw_list_polygon
+#include "scene/scene_state.h"  // scene.scratch: view_vertices, depth_entries, draw_list_triangle
 
 inline constexpr int32_t near_z = -32768;  // 16.16; a point is in front when z < near_z
 // A projected coordinate beyond this many pixels from the centre drops the face.
@@ -22,7 +22,7 @@ void depth_sort(DepthEntry* begin, DepthEntry* end);
 
 // Light-map coordinates, near clip, projection, culling and filler calls
 // for entries[0 .. count-1], in that order.  count >= 1.  Each triangle
-// goes to the filler in scene.scratch.draw_list_polygon, rebuilt per triangle.
+// goes to the filler in scene.scratch.draw_list_triangle, rebuilt per triangle.
 void draw_faces(int32_t count, const DepthEntry* entries);
 
 // A face after light-map coordinates, near clipping and projection: 0, 3

@@ -9,7 +9,7 @@
 // projection: the raster holds it (raster.projection).
 #include <cstdint>
 
-#include "raster/fill_polygon.h"
+#include "raster/fill_triangle.h"
 #include "raster/raster_state.h"
 #include "scene/math3d.h"
 #include "scene/scene_types.h"
@@ -28,13 +28,13 @@ inline constexpr Vec3i camera_start = {0, 0, 30801920};  // z 470 units
 
 // Rewritten every frame before it is read, so no frame hands anything in it
 // to the next: scene_render fills view_vertices and depth_entries, and
-// draw_faces rebuilds draw_list_polygon for every triangle it hands to the
+// draw_faces rebuilds draw_list_triangle for every triangle it hands to the
 // filler.  Kept in the record for its fixed place (scene_faces point into
 // view_vertices).
 struct SceneScratch {
     ViewVertex view_vertices[max_vertices]{};  // index i matches mesh_vertices[i]
     DepthEntry depth_entries[max_faces]{};     // one per face, sorted back to front
-    FillPolygon draw_list_polygon{};
+    FillTriangle draw_list_triangle{};
 };
 
 struct SceneState {

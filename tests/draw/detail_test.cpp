@@ -516,26 +516,26 @@ TEST_F(DetailTest, ExtremePolygonsAtDetailEight)
     };
     for (const auto& c : cases) {
         std::memset(raster.frame_buffers[0], 0, raster.screen_size);
-        FillPolygon polygon{};
-        polygon.map = assets.light_maps;
-        polygon.pitch = 256;
-        std::copy(std::begin(c), std::end(c), polygon.vertex);
-        fill_shaded_polygon(polygon, shade.data());
+        FillTriangle triangle{};
+        triangle.map = assets.light_maps;
+        triangle.pitch = 256;
+        std::copy(std::begin(c), std::end(c), triangle.vertex);
+        fill_shaded_polygon(triangle, shade.data());
         // Corners in either winding: the other one is drawn too.
-        std::swap(polygon.vertex[1], polygon.vertex[2]);
-        fill_shaded_polygon(polygon, shade.data());
+        std::swap(triangle.vertex[1], triangle.vertex[2]);
+        fill_shaded_polygon(triangle, shade.data());
     }
     // The big polygons cover most of the screen, corner pixels included.
     std::memset(raster.frame_buffers[0], 0, raster.screen_size);
-    FillPolygon polygon{};
-    polygon.map = assets.light_maps;
-    polygon.pitch = 256;
-    polygon.vertex[0] = corner(lo_x, lo_y, 0, 0);
-    polygon.vertex[1] = corner(lo_x, hi_y, 0, 255);
-    polygon.vertex[2] = corner(hi_x, 800, 255, 128);
-    fill_shaded_polygon(polygon, shade.data());
-    std::swap(polygon.vertex[1], polygon.vertex[2]);
-    fill_shaded_polygon(polygon, shade.data());
+    FillTriangle triangle{};
+    triangle.map = assets.light_maps;
+    triangle.pitch = 256;
+    triangle.vertex[0] = corner(lo_x, lo_y, 0, 0);
+    triangle.vertex[1] = corner(lo_x, hi_y, 0, 255);
+    triangle.vertex[2] = corner(hi_x, 800, 255, 128);
+    fill_shaded_polygon(triangle, shade.data());
+    std::swap(triangle.vertex[1], triangle.vertex[2]);
+    fill_shaded_polygon(triangle, shade.data());
     size_t covered = 0;
     for (size_t i = 0; i < raster.screen_size; ++i)
         covered += raster.frame_buffers[0][i] != 0 ? 1 : 0;

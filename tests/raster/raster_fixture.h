@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "assets/light_tables.h"
-#include "raster/fill_polygon.h"
+#include "raster/fill_triangle.h"
 #include "raster/raster_state.h"
 
 inline constexpr int32_t unit = 65536;  // one scene unit in 16.16
@@ -52,10 +52,10 @@ inline FillVertex projected_corner(int32_t x, int32_t y, int32_t z, int u = 0, i
                       static_cast<int16_t>(v), x, y, z};
 }
 
-inline FillPolygon polygon_of(const FillVertex& a, const FillVertex& b, const FillVertex& c,
+inline FillTriangle triangle_of(const FillVertex& a, const FillVertex& b, const FillVertex& c,
                               const uint8_t* map = spot_light_map)
 {
-    FillPolygon p;
+    FillTriangle p;
     p.map = map;
     p.pitch = 256;
     p.vertex[0] = a;

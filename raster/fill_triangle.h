@@ -1,5 +1,5 @@
 #pragma once
-// The one record the draw list hands to the filler.
+// The one record the draw list hands to the filler: a triangle, projected.
 #include <cstdint>
 
 struct FillVertex {
@@ -15,7 +15,7 @@ struct FillVertex {
 };
 static_assert(sizeof(FillVertex) == 24);
 
-struct FillPolygon {
+struct FillTriangle {
     const uint8_t* map;  // spot_light_map or ring_light_map, inside assets.light_maps
     uint16_t pitch;      // bytes per light-map row; always 256
     FillVertex vertex[3];
