@@ -99,14 +99,13 @@ void build_light_flip_table() {
             int tb = int(b * w / r);
             const int mirrors[8][4] = {
                 // dx, dy, new dx, new dy
-                {a, b, ta, tb},   {-a, b, -ta, tb},   {a, -b, ta, -tb},   {-a, -b, -ta, -tb},
-                {b, a, tb, ta},   {-b, a, -tb, ta},   {b, -a, tb, -ta},   {-b, -a, -tb, -ta},
+                {a, b, ta, tb}, {-a, b, -ta, tb}, {a, -b, ta, -tb}, {-a, -b, -ta, -tb},
+                {b, a, tb, ta}, {-b, a, -tb, ta}, {b, -a, tb, -ta}, {-b, -a, -tb, -ta},
             };
             for (const auto& m : mirrors) {
                 int column = centre + m[0], row = centre + m[1];
                 if (column > 255 || row > 255) continue;
-                assets.light_flip_table[row * 256 + column] =
-                    uint16_t((centre + m[3]) * 256 + centre + m[2]);
+                assets.light_flip_table[row * 256 + column] = uint16_t((centre + m[3]) * 256 + centre + m[2]);
             }
         }
     }

@@ -9,6 +9,6 @@
 inline uint8_t* const spot_light_map = assets.light_maps;
 inline uint8_t* const ring_light_map = assets.light_maps + 256 * 256;
 
-void build_shade_table();  // assets.shade_table, from assets.demo_palette
-void build_light_maps();   // assets.light_maps
+void build_shade_table();       // assets.shade_table, from assets.demo_palette
+void build_light_maps();        // assets.light_maps
 void build_light_flip_table();  // assets.light_flip_table

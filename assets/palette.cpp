@@ -26,8 +26,7 @@ void build_demo_palette() {
     for (int k = 0; k < 768; ++k) assets.demo_palette[k] = uint8_t(picture_palette[k] >> 2);
 }
 
-void remap_to_palette(const uint8_t* target_palette, const uint8_t* source_palette,
-                      uint8_t* pixels, size_t count) {
+void remap_to_palette(const uint8_t* target_palette, const uint8_t* source_palette, uint8_t* pixels, size_t count) {
     uint8_t colour_map[256];
     for (int i = 0; i < 256; ++i) {
         const uint8_t* s = source_palette + 3 * i;
@@ -54,7 +53,7 @@ void remap_background() {
     if (assets.background_image.size() < image_pixel_offset) return;
     uint8_t* picture_palette = assets.background_image.data() + image_palette_offset;
     for (int k = 0; k < 768; ++k) picture_palette[k] = uint8_t(picture_palette[k] >> 2);
-    size_t count = std::min(remapped_background_pixels(assets.background_image.size()), assets.background_image.size() - image_pixel_offset);
-    remap_to_palette(assets.demo_palette, picture_palette, assets.background_image.data() + image_pixel_offset,
-                     count);
+    size_t count = std::min(remapped_background_pixels(assets.background_image.size()),
+                            assets.background_image.size() - image_pixel_offset);
+    remap_to_palette(assets.demo_palette, picture_palette, assets.background_image.data() + image_pixel_offset, count);
 }

@@ -13,8 +13,7 @@ void build_demo_palette();
 
 // Replaces each of `count` pixels (indices into `source_palette`) by the
 // nearest entry of `target_palette`; on equal distance the highest index wins.
-void remap_to_palette(const uint8_t* target_palette, const uint8_t* source_palette,
-                      uint8_t* pixels, size_t count);
+void remap_to_palette(const uint8_t* target_palette, const uint8_t* source_palette, uint8_t* pixels, size_t count);
 
 // Converts the background's own palette to 6 bits in place and remaps the
 // first 64000 of its pixels onto assets.demo_palette.

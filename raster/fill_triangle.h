@@ -7,8 +7,8 @@ struct FillVertex {
     // pixels from the centre) lies 240000 pixels out.
     int32_t screen_x;
     int32_t screen_y;
-    int16_t u;  // light-map column
-    int16_t v;  // light-map row
+    int16_t u;       // light-map column
+    int16_t v;       // light-map row
     int32_t view_x;  // view space, 16.16
     int32_t view_y;
     int32_t view_z;  // at most near_z (-32768)

@@ -4,8 +4,7 @@
 
 #include "raster/present_warp.h"
 
-void present_frame(const uint8_t* window, const int32_t* columns, const int32_t* rows)
-{
+void present_frame(const uint8_t* window, const int32_t* columns, const int32_t* rows) {
     uint8_t* const draw = raster.frame_buffers[0];
 
     // Warped copy: each screen pixel comes from its row's source row and its
@@ -16,8 +15,7 @@ void present_frame(const uint8_t* window, const int32_t* columns, const int32_t*
     // presents from now.
     const size_t width = static_cast<size_t>(raster.screen_width);
     const int height = raster.screen_height;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(draw + y * width, window + y * 2 * width, width);
+    for (int y = 0; y < height; ++y) std::memcpy(draw + y * width, window + y * 2 * width, width);
 
     uint8_t* const shown = raster.frame_buffers[0];
     raster.frame_buffers[0] = raster.frame_buffers[1];

@@ -40,7 +40,7 @@ struct RasterScratch {
 // Everything of the rasteriser that changes while the demo runs.
 struct RasterState {
     // The screen at detail K: every size changes with the detail.
-    int32_t detail = 1;  // K
+    int32_t detail = 1;                              // K
     int32_t screen_width = original_screen_width;    // 320K
     int32_t screen_height = original_screen_height;  // 200K
     size_t screen_size = original_screen_size;       // 64000 K^2 bytes

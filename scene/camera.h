@@ -1,7 +1,7 @@
 #pragma once
 // The camera that follows the fish sideways, and the fixed light frame.
-#include "scene/math3d.h"
 #include "scene/fish.h"
+#include "scene/math3d.h"
 #include "scene/scene_state.h"
 
 inline constexpr int32_t units_per_background_pixel = 196608;  // 3 units

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 constexpr int32_t max_frame_ticks = 100;
-constexpr int32_t target_timeout_ticks = 1280;           // 20 s
+constexpr int32_t target_timeout_ticks = 1280;                 // 20 s
 constexpr double target_reached_squared = 1546188226560000.0;  // (600 units)^2
 constexpr double target_spacing_squared = 2.473901162496e16;   // (2400 units)^2
 constexpr int32_t target_y_limit = 32768000;                   // 500 units
@@ -58,8 +58,8 @@ void choose_target() {
         const int32_t r2 = fish_random();
         const int32_t r3 = fish_random();
         scene.fish.target.x = static_cast<int32_t>(r1 * 235929600.0 * inverse_random_max + (-117964800.0));
-        int32_t y = static_cast<int32_t>(
-            (r2 * 65536000.0 * inverse_random_max + (-34492631.0)) * 0.3333333333333333 + scene.fish.target.y);
+        int32_t y = static_cast<int32_t>((r2 * 65536000.0 * inverse_random_max + (-34492631.0)) * 0.3333333333333333 +
+                                         scene.fish.target.y);
         if (y < -target_y_limit) y = -target_y_limit;
         if (y > target_y_limit) y = target_y_limit;
         scene.fish.target.y = y;
@@ -125,8 +125,8 @@ void fish_update() {
 
     // 4. Heading: turn harder the further the target lies off course.
     {
-        const double wanted = angle_from_atan2(static_cast<double>(wrap_sub(0, d.x)),
-                                               static_cast<double>(wrap_sub(0, d.z)));
+        const double wanted =
+            angle_from_atan2(static_cast<double>(wrap_sub(0, d.x)), static_cast<double>(wrap_sub(0, d.z)));
         scene.fish.yaw = wrap_add(scene.fish.yaw, heading_turn(wanted, scene.fish.yaw));
     }
 
@@ -176,10 +176,8 @@ void fish_update() {
             placed.m[0][3] = trunc_saturated(p.x);
             placed.m[1][3] = trunc_saturated(p.y);
             placed.m[2][3] = trunc_saturated(p.z);
-            Matrix4d back = {{{1.0, 0.0, 0.0, 0.0},
-                              {0.0, 1.0, 0.0, 0.0},
-                              {0.0, 0.0, 1.0, -z_prev},
-                              {0.0, 0.0, 0.0, 1.0}}};
+            Matrix4d back = {
+                {{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, -z_prev}, {0.0, 0.0, 0.0, 1.0}}};
             matrix_multiply(placed, back, scene.segment_matrices[s]);
 
             z_prev = ring_z[s];

@@ -9,8 +9,7 @@
 
 const double ring_width[ring_count] = {0.65, 0.9, 1.0, 0.75, 0.2, 0.3, 0.3};
 const double ring_height[ring_count] = {0.65, 0.9, 1.0, 0.75, 0.4, 0.6, 0.9};
-const double ring_z[ring_count] = {1048576.0, 3145728.0, 5242880.0, 7340032.0,
-                                   9961472.0, 11534336.0, 13631488.0};
+const double ring_z[ring_count] = {1048576.0, 3145728.0, 5242880.0, 7340032.0, 9961472.0, 11534336.0, 13631488.0};
 
 namespace {
 
@@ -19,8 +18,7 @@ constexpr int points_per_ring = 8;
 constexpr int first_ring_vertex = 2;
 constexpr int tail_ring_vertex = first_ring_vertex + (ring_count - 1) * points_per_ring;  // 50
 
-void add_vertex(double x, double y, double z, const Matrix4d* position_matrix,
-                const Matrix4d* normal_matrix) {
+void add_vertex(double x, double y, double z, const Matrix4d* position_matrix, const Matrix4d* normal_matrix) {
     MeshVertex& v = scene.mesh_vertices[scene.vertex_count++];
     v.position = {x, y, z};
     v.normal = {0.0, 0.0, 0.0};
@@ -52,8 +50,7 @@ void compute_vertex_normal(int i) {
         const Vec3d& pc = scene.mesh_vertices[c].position;
         const Vec3d e1 = {pb.x - pa.x, pb.y - pa.y, pb.z - pa.z};
         const Vec3d e2 = {pc.x - pa.x, pc.y - pa.y, pc.z - pa.z};
-        const Vec3d n = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
-                         e1.x * e2.y - e1.y * e2.x};
+        const Vec3d n = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
         const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
         s.x = s.x + n.x / length;
         s.y = s.y + n.y / length;
@@ -75,9 +72,8 @@ void scene_init() {
     for (int r = 0; r < ring_count; ++r) {
         for (int k = 0; k < points_per_ring; ++k) {
             const double theta = (2 * k) * pi * 0.125;
-            add_vertex(-1310720.0 * exact_cos(theta) * ring_width[r],
-                       3276800.0 * exact_sin(theta) * ring_height[r], ring_z[r], &scene.ring_matrices[r],
-                       &scene.segment_normal_matrices[r]);
+            add_vertex(-1310720.0 * exact_cos(theta) * ring_width[r], 3276800.0 * exact_sin(theta) * ring_height[r],
+                       ring_z[r], &scene.ring_matrices[r], &scene.segment_normal_matrices[r]);
         }
     }
 

@@ -7,7 +7,7 @@
 
 extern const double ring_width[ring_count];
 extern const double ring_height[ring_count];
-extern const double ring_z[ring_count];  // 16.16
+extern const double ring_z[ring_count];           // 16.16
 inline constexpr double tail_tip_z = 13631488.0;  // 208 units
 
 void scene_init();

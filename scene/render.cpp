@@ -3,9 +3,7 @@
 #include "raster/raster_state.h"
 #include "scene/math3d.h"
 
-
-void scene_render()
-{
+void scene_render() {
     // Written on every call, so they hold whenever the filler runs.
     // At detail K the same view is K times as many pixels across.
     const int32_t k = raster.detail;
@@ -35,6 +33,5 @@ void scene_render()
     }
 
     depth_sort(scene.scratch.depth_entries, scene.scratch.depth_entries + scene.face_count);
-    if (scene.face_count > 0)
-        draw_faces(scene.face_count, scene.scratch.depth_entries);
+    if (scene.face_count > 0) draw_faces(scene.face_count, scene.scratch.depth_entries);
 }

@@ -47,4 +47,3 @@ FacePolygon face_polygon(const SceneFace& face);
 bool faces_viewer(const FillVertex& a, const FillVertex& b, const FillVertex& c);
 // The same on the corners i, j, k of a polygon's original positions.
 bool original_faces_viewer(const FacePolygon& polygon, int i, int j, int k);
-

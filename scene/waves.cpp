@@ -9,8 +9,8 @@
 namespace {
 
 constexpr double two_pi = 6.283185307179586;
-constexpr double column_step = 0.05;                // radians per column
-constexpr double row_step = 0.09090909090909091;    // radians per row
+constexpr double column_step = 0.05;              // radians per column
+constexpr double row_step = 0.09090909090909091;  // radians per row
 
 // The tables track cos(phase) by rotating from the first entry's exact phase
 // instead of calling fmod and cos per entry.  How far that can drift from the
