@@ -102,8 +102,8 @@ void plan_narrow(const int32_t* columns, const int32_t* rows, NarrowPlan& plan) 
 void warp_copy_wasm_simd128(const uint8_t* source, const int32_t* columns, const int32_t* rows, uint8_t* screen) {
     NarrowPlan plan;
     plan_narrow(columns, rows, plan);
-    const int width = screen_width;
-    const int height = screen_height;
+    const int width = raster.screen_width;
+    const int height = raster.screen_height;
     uint8_t* out = screen;
     for (int y = 0; y < height; ++y, out += width) {
         if (repeats_row_above(rows, y)) {
