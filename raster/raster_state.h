@@ -46,18 +46,18 @@ struct RasterState {
     size_t screen_size = original_screen_size;       // 64000 K^2 bytes
 
     // Written by scene_render before any triangle is drawn; zero until then.
-    int32_t clip_x_max;  // 320K: after clipping every x lies in 0..clip_x_max
-    int32_t clip_y_max;  // 200K
-    Projection projection;
+    int32_t clip_x_max = 0;  // 320K: after clipping every x lies in 0..clip_x_max
+    int32_t clip_y_max = 0;  // 200K
+    Projection projection{};
 
-    uint8_t* frame_buffers[3];                     // [0] is the draw buffer
+    uint8_t* frame_buffers[3]{};                   // [0] is the draw buffer
     std::vector<uint8_t> frame_buffer_storage[3];  // what frame_buffers rotate over
     // What the display shows: screen_width x screen_height palette indices,
     // top row first; visible_storage's bytes.
-    uint8_t* visible_frame_buffer;
+    uint8_t* visible_frame_buffer = nullptr;
     std::vector<uint8_t> visible_storage;
 
-    RasterScratch scratch;
+    RasterScratch scratch{};
 };
 
 extern RasterState raster;
