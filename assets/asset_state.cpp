@@ -1,5 +1,5 @@
 #include "assets/asset_state.h"
 
-AssetState asset_state;
+AssetState assets;
 
-void assets_reset() { asset_state = AssetState{}; }
+void assets_reset() { assets = AssetState{}; }

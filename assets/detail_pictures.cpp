@@ -89,8 +89,8 @@ bool make_background(int detail, const std::vector<uint8_t>& background_1x, std:
     std::memcpy(background.data() + image_palette_offset, painting.data() + image_palette_offset,
                 image_pixel_offset - image_palette_offset);
     enlarge_smoothly(painting.data() + image_pixel_offset, detail_background_width(painted),
-                     detail_background_height(painted), painted, detail, background.data() + image_pixel_offset,
-                     width, height);
+                     detail_background_height(painted), painted, detail, background.data() + image_pixel_offset, width,
+                     height);
     return true;
 }
 
@@ -114,8 +114,8 @@ bool make_detail_pictures(int detail, const std::vector<uint8_t>& background_1x,
             ok = true;
         } else {
             ok = art_source.font_pak && make_background(detail, background_1x, background) &&
-                 unpack_art(art_source.font_pak(detail), detail_font_width(detail), detail_font_height(detail),
-                            font_1x, font);
+                 unpack_art(art_source.font_pak(detail), detail_font_width(detail), detail_font_height(detail), font_1x,
+                            font);
         }
     } catch (const std::bad_alloc&) {
         ok = false;

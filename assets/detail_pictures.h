@@ -31,7 +31,9 @@ static_assert(detail_font_image_size(1) == font_image_size);
 // the picture is a smooth enlargement of that painting.  Font sheets are
 // rendered at every detail.
 inline constexpr int painted_detail_limit = 4;
-constexpr int painted_background_detail(int detail) { return detail < painted_detail_limit ? detail : painted_detail_limit; }
+constexpr int painted_background_detail(int detail) {
+    return detail < painted_detail_limit ? detail : painted_detail_limit;
+}
 
 // Where the packed art for details above 1 comes from: the native programs
 // link it in (data/detail_data.h), the page fetches a detail's files when it
@@ -39,7 +41,7 @@ constexpr int painted_background_detail(int detail) { return detail < painted_de
 // assets/packed_image.h) or an empty span when it does not have it.
 struct DetailArtSource {
     std::span<const uint8_t> (*background_pak)(int painted_detail);  // 2..painted_detail_limit
-    std::span<const uint8_t> (*font_pak)(int detail);                 // 2..max_detail
+    std::span<const uint8_t> (*font_pak)(int detail);                // 2..max_detail
 };
 void set_detail_art_source(DetailArtSource source);
 

@@ -53,10 +53,10 @@ int light_pair(std::vector<int>& light_by_squared_radius, int squared_radius) {
 
 void build_shade_table() {
     double brightness[256];
-    for (int c = 0; c < 256; ++c) brightness[c] = colour_brightness(demo_palette + 3 * c);
+    for (int c = 0; c < 256; ++c) brightness[c] = colour_brightness(assets.demo_palette + 3 * c);
 
     for (int s = 0; s < 256; ++s) {
-        uint8_t* row = shade_table + s * 256;
+        uint8_t* row = assets.shade_table + s * 256;
         for (int c = 0; c < 256; ++c) {
             double v = brightness[c];
             double x = (1.5 * s + 150 * v - 30) * 0.5 + 0.5 * v * s;
@@ -99,16 +99,15 @@ void build_light_flip_table() {
             int tb = int(b * w / r);
             const int mirrors[8][4] = {
                 // dx, dy, new dx, new dy
-                {a, b, ta, tb},   {-a, b, -ta, tb},   {a, -b, ta, -tb},   {-a, -b, -ta, -tb},
-                {b, a, tb, ta},   {-b, a, -tb, ta},   {b, -a, tb, -ta},   {-b, -a, -tb, -ta},
+                {a, b, ta, tb}, {-a, b, -ta, tb}, {a, -b, ta, -tb}, {-a, -b, -ta, -tb},
+                {b, a, tb, ta}, {-b, a, -tb, ta}, {b, -a, tb, -ta}, {-b, -a, -tb, -ta},
             };
             for (const auto& m : mirrors) {
                 int column = centre + m[0], row = centre + m[1];
                 if (column > 255 || row > 255) continue;
-                light_flip_table[row * 256 + column] =
-                    uint16_t((centre + m[3]) * 256 + centre + m[2]);
+                assets.light_flip_table[row * 256 + column] = uint16_t((centre + m[3]) * 256 + centre + m[2]);
             }
         }
     }
-    light_flip_table[centre * 256 + centre] = 0x80FF;  // no direction: row 128, column 255
+    assets.light_flip_table[centre * 256 + centre] = 0x80FF;  // no direction: row 128, column 255
 }

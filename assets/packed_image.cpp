@@ -37,8 +37,7 @@ struct CodeWidth {
 };
 
 int32_t read_size_field(const uint8_t* bytes) {
-    uint32_t raw = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                   uint32_t(bytes[3]) << 24;
+    uint32_t raw = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     return int32_t(raw);
 }
 
@@ -79,8 +78,7 @@ inline void copy_string(uint8_t* out, size_t to, size_t from, size_t length, siz
     }
 }
 
-UnpackResult decode_stream(const uint8_t* payload, size_t payload_length, size_t size,
-                           uint8_t* out) {
+UnpackResult decode_stream(const uint8_t* payload, size_t payload_length, size_t size, uint8_t* out) {
     // Each entry's string already sits in the output (it is exactly the
     // output of the token that added it), so a token is one copy from there.
     uint32_t string_start[dictionary_size];
@@ -167,12 +165,16 @@ UnpackResult unpack_image(const PackedImage& packed, size_t expected_size, std::
 
 const char* unpack_result_text(UnpackResult result) {
     switch (result) {
-        case UnpackResult::ok: return "ok";
-        case UnpackResult::truncated: return "the packed data ends too early";
-        case UnpackResult::bad_code: return "the packed data holds an unknown code";
+        case UnpackResult::ok:
+            return "ok";
+        case UnpackResult::truncated:
+            return "the packed data ends too early";
+        case UnpackResult::bad_code:
+            return "the packed data holds an unknown code";
         case UnpackResult::string_past_end:
             return "the packed data runs past its declared size";
-        case UnpackResult::out_of_memory: return "not enough memory to unpack";
+        case UnpackResult::out_of_memory:
+            return "not enough memory to unpack";
         case UnpackResult::wrong_size:
             return "the packed data announces a size other than expected";
     }

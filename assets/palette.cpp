@@ -18,16 +18,15 @@ size_t remapped_background_pixels(size_t picture_size) {
 
 void build_demo_palette() {
     // Without a picture there is nothing to take: black rather than stale data.
-    if (background_image.size() < image_pixel_offset) {
-        std::memset(demo_palette, 0, sizeof demo_palette);
+    if (assets.background_image.size() < image_pixel_offset) {
+        std::memset(assets.demo_palette, 0, sizeof assets.demo_palette);
         return;
     }
-    const uint8_t* picture_palette = background_image.data() + image_palette_offset;
-    for (int k = 0; k < 768; ++k) demo_palette[k] = uint8_t(picture_palette[k] >> 2);
+    const uint8_t* picture_palette = assets.background_image.data() + image_palette_offset;
+    for (int k = 0; k < 768; ++k) assets.demo_palette[k] = uint8_t(picture_palette[k] >> 2);
 }
 
-void remap_to_palette(const uint8_t* target_palette, const uint8_t* source_palette,
-                      uint8_t* pixels, size_t count) {
+void remap_to_palette(const uint8_t* target_palette, const uint8_t* source_palette, uint8_t* pixels, size_t count) {
     uint8_t colour_map[256];
     for (int i = 0; i < 256; ++i) {
         const uint8_t* s = source_palette + 3 * i;
@@ -51,10 +50,10 @@ void remap_to_palette(const uint8_t* target_palette, const uint8_t* source_palet
 }
 
 void remap_background() {
-    if (background_image.size() < image_pixel_offset) return;
-    uint8_t* picture_palette = background_image.data() + image_palette_offset;
+    if (assets.background_image.size() < image_pixel_offset) return;
+    uint8_t* picture_palette = assets.background_image.data() + image_palette_offset;
     for (int k = 0; k < 768; ++k) picture_palette[k] = uint8_t(picture_palette[k] >> 2);
-    size_t count = std::min(remapped_background_pixels(background_image.size()), background_image.size() - image_pixel_offset);
-    remap_to_palette(demo_palette, picture_palette, background_image.data() + image_pixel_offset,
-                     count);
+    size_t count = std::min(remapped_background_pixels(assets.background_image.size()),
+                            assets.background_image.size() - image_pixel_offset);
+    remap_to_palette(assets.demo_palette, picture_palette, assets.background_image.data() + image_pixel_offset, count);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The two unpacked pictures, kept for the whole run.
+// The sizes of the two unpacked pictures, assets.background_image and
+// assets.font_image, kept for the whole run.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +13,3 @@ inline constexpr int font_width = 320;
 inline constexpr int font_height = 120;
 inline constexpr size_t background_image_size = 307988;  // header + palette + 640x480
 inline constexpr size_t font_image_size = 39188;         // header + palette + 320x120
-
-inline std::vector<uint8_t>& background_image = asset_state.background_image;
-inline std::vector<uint8_t>& font_image = asset_state.font_image;

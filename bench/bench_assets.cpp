@@ -109,8 +109,8 @@ void BM_pack_background(benchmark::State& state) {
 BENCHMARK(BM_pack_background)->Unit(benchmark::kMicrosecond);
 
 void BM_build_shade_table(benchmark::State& state) {
-    fill_picture_palette(demo_palette);
-    for (uint8_t& v : demo_palette) v = uint8_t(v >> 2);
+    fill_picture_palette(assets.demo_palette);
+    for (uint8_t& v : assets.demo_palette) v = uint8_t(v >> 2);
     for (auto _ : state) {
         build_shade_table();
         benchmark::ClobberMemory();
@@ -149,8 +149,8 @@ BENCHMARK(BM_remap_to_palette_64000)->Unit(benchmark::kMicrosecond);
 void BM_assets_start_up(benchmark::State& state) {
     const auto& packed = packed_pictures();
     for (auto _ : state) {
-        unpack_or_fail(state, packed.background, background_image_size, background_image);
-        unpack_or_fail(state, packed.font, font_image_size, font_image);
+        unpack_or_fail(state, packed.background, background_image_size, assets.background_image);
+        unpack_or_fail(state, packed.font, font_image_size, assets.font_image);
         build_demo_tables();
         benchmark::ClobberMemory();
     }

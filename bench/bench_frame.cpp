@@ -24,7 +24,7 @@
 #include "flow/frame_loop.h"
 #include "raster/present.h"
 #include "raster/present_warp.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "scene/camera.h"
 #include "scene/fish.h"
 #include "scene/mesh.h"
@@ -39,8 +39,8 @@ namespace {
 // the fish is in view and bent.
 bool start_demo(int frames, int detail = 1) {
     const auto background = embedded_background_pak();
-    if (unpack_image(PackedImage{background.data(), background.size()}, background_image_size, background_image) !=
-        UnpackResult::ok)
+    if (unpack_image(PackedImage{background.data(), background.size()}, background_image_size,
+                     assets.background_image) != UnpackResult::ok)
         return false;
     if (detail > 1) {
         // The font sheet only as the maker's input: the frame draws no title.
@@ -51,8 +51,8 @@ bool start_demo(int frames, int detail = 1) {
         std::vector<uint8_t> fine_background;
         std::vector<uint8_t> fine_font;
         set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
-        if (!make_detail_pictures(detail, background_image, font, fine_background, fine_font)) return false;
-        background_image.swap(fine_background);
+        if (!make_detail_pictures(detail, assets.background_image, font, fine_background, fine_font)) return false;
+        assets.background_image.swap(fine_background);
     }
     build_demo_tables();
     raster_init(detail);
@@ -107,11 +107,11 @@ void BM_WholeFrame(benchmark::State& state) {
     for (auto _ : state) {
         tick_count = n++ * 64 / 70;
         animation_frame();
-        benchmark::DoNotOptimize(visible_frame_buffer[screen_size / 2]);
+        benchmark::DoNotOptimize(raster.visible_frame_buffer[raster.screen_size / 2]);
     }
     const double frame = (cpu_seconds() - start) / n;
-    state.counters["floor_ratio"] = frame / floor_seconds(screen_size);
-    state.counters["ns_per_pixel"] = frame * 1e9 / static_cast<double>(screen_size);
+    state.counters["floor_ratio"] = frame / floor_seconds(raster.screen_size);
+    state.counters["ns_per_pixel"] = frame * 1e9 / static_cast<double>(raster.screen_size);
     scene_reset();
     tick_count = 0;
     raster_init();
@@ -123,7 +123,7 @@ void BM_SceneRenderLargeFish(benchmark::State& state) {
     if (!start_demo(1950)) state.SkipWithError("background does not unpack");
     for (auto _ : state) {
         scene_render();
-        benchmark::DoNotOptimize(raster_context.frame_buffers[0][32160]);
+        benchmark::DoNotOptimize(raster.frame_buffers[0][32160]);
     }
     scene_reset();
     tick_count = 0;
@@ -133,8 +133,8 @@ BENCHMARK(BM_SceneRenderLargeFish)->Unit(benchmark::kMicrosecond);
 void BM_PresentFrame(benchmark::State& state) {
     if (!start_demo(1)) state.SkipWithError("background does not unpack");
     for (auto _ : state) {
-        present_frame(background_window(), wave_columns, wave_rows);
-        benchmark::DoNotOptimize(visible_frame_buffer[32160]);
+        present_frame(background_window(), scene.wave_columns, scene.wave_rows);
+        benchmark::DoNotOptimize(raster.visible_frame_buffer[32160]);
     }
     scene_reset();
     tick_count = 0;
@@ -143,9 +143,9 @@ BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);
 
 // A frame's traffic at the original 320x200 (see copy_frame_traffic).
 void BM_MemoryFloor(benchmark::State& state) {
-    std::vector<uint8_t> from(3 * screen_size, 1);
-    std::vector<uint8_t> to(3 * screen_size);
-    for (auto _ : state) copy_frame_traffic(from, to, screen_size);
+    std::vector<uint8_t> from(3 * raster.screen_size, 1);
+    std::vector<uint8_t> to(3 * raster.screen_size);
+    for (auto _ : state) copy_frame_traffic(from, to, raster.screen_size);
 }
 BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
 
@@ -159,8 +159,8 @@ void BM_WarpCopy(benchmark::State& state) {
     }
     if (!start_demo(1)) state.SkipWithError("background does not unpack");
     for (auto _ : state) {
-        warp_copy(path, raster_context.frame_buffers[0], wave_columns, wave_rows, visible_frame_buffer);
-        benchmark::DoNotOptimize(visible_frame_buffer[32160]);
+        warp_copy(path, raster.frame_buffers[0], scene.wave_columns, scene.wave_rows, raster.visible_frame_buffer);
+        benchmark::DoNotOptimize(raster.visible_frame_buffer[32160]);
     }
     scene_reset();
     tick_count = 0;

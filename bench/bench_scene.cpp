@@ -24,8 +24,8 @@ void BM_SceneFrame(benchmark::State& state) {
         fish_update();
         wave_tables_update();
         view_update();
-        benchmark::DoNotOptimize(wave_rows[199]);
-        benchmark::DoNotOptimize(ring_matrices[6].m[2][3]);
+        benchmark::DoNotOptimize(scene.wave_rows[199]);
+        benchmark::DoNotOptimize(scene.ring_matrices[6].m[2][3]);
     }
     scene_reset();
     tick_count = 0;
@@ -39,7 +39,7 @@ void BM_FishUpdate(benchmark::State& state) {
         tick += 2;
         tick_count = tick;
         fish_update();
-        benchmark::DoNotOptimize(segment_matrices[6].m[2][3]);
+        benchmark::DoNotOptimize(scene.segment_matrices[6].m[2][3]);
     }
     scene_reset();
     tick_count = 0;
@@ -52,7 +52,7 @@ void BM_WaveTablesUpdate(benchmark::State& state) {
     for (auto _ : state) {
         tick_count = ++tick;
         wave_tables_update();
-        benchmark::DoNotOptimize(wave_rows[199]);
+        benchmark::DoNotOptimize(scene.wave_rows[199]);
     }
     scene_reset();
     tick_count = 0;
@@ -65,7 +65,7 @@ void BM_ViewUpdate(benchmark::State& state) {
     fish_update();
     for (auto _ : state) {
         view_update();
-        benchmark::DoNotOptimize(nose_normal_matrix.m[2][2]);
+        benchmark::DoNotOptimize(scene.nose_normal_matrix.m[2][2]);
     }
     scene_reset();
     tick_count = 0;

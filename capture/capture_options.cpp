@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "raster/raster_state.h"
 #include "system/command_line.h"
-#include "raster/raster_context.h"
 
 namespace {
 

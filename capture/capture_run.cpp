@@ -11,7 +11,7 @@
 #include "capture/frame_files.h"
 #include "capture/frame_to_rgb.h"
 #include "raster/present.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "scene/tick_count.h"
 #include "flow/music.h"
 #include "flow/run_sequence.h"
@@ -68,14 +68,14 @@ void write_frame(int64_t present) {
     const CaptureOptions& options = capture_run.options;
     std::string error;
     if (!options.raw_directory.empty() &&
-        !write_whole_file(frame_file_name(options.raw_directory, present, "raw"), visible_frame_buffer,
-                          screen_size, error)) {
+        !write_whole_file(frame_file_name(options.raw_directory, present, "raw"), raster.visible_frame_buffer,
+                          raster.screen_size, error)) {
         fail(error);
         return;
     }
     if (!options.png_directory.empty()) {
-        frame_to_rgb(visible_frame_buffer, capture_run.palette, options.png_scale, capture_run.rgb.data(),
-                     raster_detail);
+        frame_to_rgb(raster.visible_frame_buffer, capture_run.palette, options.png_scale, capture_run.rgb.data(),
+                     raster.detail);
         if (!write_png_file(frame_file_name(options.png_directory, present, "png"), capture_run.rgb.data(),
                             rgb_frame_width(options.png_scale), rgb_frame_height(options.png_scale), error)) {
             fail(error);
@@ -83,8 +83,8 @@ void write_frame(int64_t present) {
         }
     }
     if (!options.video_file.empty()) {
-        frame_to_pixels(visible_frame_buffer, capture_run.palette, options.png_scale,
-                        video_pixel_layout(capture_run.video.profile), capture_run.video_pixels.data(), raster_detail);
+        frame_to_pixels(raster.visible_frame_buffer, capture_run.palette, options.png_scale,
+                        video_pixel_layout(capture_run.video.profile), capture_run.video_pixels.data(), raster.detail);
         if (!video_append_frame(capture_run.video, capture_run.video_pixels.data(), capture_run.video_pixels.size(),
                                 error)) {
             fail(error);
@@ -92,8 +92,8 @@ void write_frame(int64_t present) {
         }
     }
     if (!options.archive_file.empty()) {
-        screen_to_pixels(visible_frame_buffer, capture_run.palette, video_pixel_layout(VideoProfile::archival),
-                         capture_run.archive_pixels.data(), raster_detail);
+        screen_to_pixels(raster.visible_frame_buffer, capture_run.palette, video_pixel_layout(VideoProfile::archival),
+                         capture_run.archive_pixels.data(), raster.detail);
         if (!video_append_frame(capture_run.archive, capture_run.archive_pixels.data(),
                                 capture_run.archive_pixels.size(), error))
             fail(error);

@@ -12,5 +12,5 @@ void animation_frame() {
     wave_tables_update();
     view_update();
     scene_render();
-    present_frame(background_window(), wave_columns, wave_rows);
+    present_frame(background_window(), scene.wave_columns, scene.wave_rows);
 }

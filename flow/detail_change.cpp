@@ -11,11 +11,11 @@
 #include "data/embedded_data.h"
 #include "flow/run_sequence.h"
 #include "flow/title.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 bool change_demo_detail(int detail) {
     if (detail < min_detail || detail > max_detail) return false;
-    if (detail == raster_detail && detail == demo_detail) return true;
+    if (detail == raster.detail && detail == demo_detail) return true;
     try {
         // The pictures in memory are remapped and recoloured: the new ones
         // are made from the built-in 1x pictures as they were packed.
@@ -31,16 +31,16 @@ bool change_demo_detail(int detail) {
         std::vector<uint8_t> background;
         std::vector<uint8_t> font;
         if (!make_detail_pictures(detail, background_1x, font_1x, background, font)) return false;
-        RasterState raster = raster_state_at_detail(detail);
+        RasterState resized = raster_state_at_detail(detail);
 
         // Nothing below allocates: the change is whole or not at all.  The
         // raster first: the recolouring reads its detail.
-        raster_state = std::move(raster);
+        raster = std::move(resized);
         demo_detail = detail;
-        background_image.swap(background);
+        assets.background_image.swap(background);
         remap_background();  // onto demo_palette, as build_demo_tables did
-        font_image.swap(font);
-        if (asset_state.font_sheet_recoloured) recolour_font_sheet(font_image.data() + image_pixel_offset);
+        assets.font_image.swap(font);
+        if (assets.font_sheet_recoloured) recolour_font_sheet(assets.font_image.data() + image_pixel_offset);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

@@ -40,7 +40,7 @@ AnimationProgress animation_progress{};
 
 void animation_begin() {
     scene_init();
-    display_set_palette(demo_palette);
+    display_set_palette(assets.demo_palette);
     animation_progress = AnimationProgress{AnimationPart::title, false};
     title_begin();
 }

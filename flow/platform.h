@@ -12,7 +12,7 @@ void clock_tick_install();
 void clock_tick_remove();
 
 // Display: an indexed picture of the raster's screen size (320K x 200K at
-// detail K; visible_frame_buffer) shown through a 256-entry palette of 6-bit
+// detail K; raster.visible_frame_buffer) shown through a 256-entry palette of 6-bit
 // values (red, green, blue).  The size may change between two frames
 // (change_demo_detail).  display_open shows it (the program's window, the
 // page's canvas; the capture writes frames instead) and display_close takes

@@ -10,7 +10,7 @@
 #include "assets/pictures.h"
 #include "data/detail_data.h"
 #include "data/embedded_data.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "scene/scene_state.h"
 #include "system/stderr_line.h"
 #include "flow/frame_loop.h"
@@ -52,20 +52,21 @@ void make_pictures_at_detail_or_exit(int detail) {
     if (detail == 1) return;
     std::vector<uint8_t> background;
     std::vector<uint8_t> font;
-    if (!make_detail_pictures(detail, background_image, font_image, background, font)) {
+    if (!make_detail_pictures(detail, assets.background_image, assets.font_image, background, font)) {
         stderr_line("cannot make the pictures at detail " + std::to_string(detail));
         platform_exit(1);
     }
-    background_image.swap(background);
-    font_image.swap(font);
+    assets.background_image.swap(background);
+    assets.font_image.swap(font);
 }
 
 }  // namespace
 
 void prepare_demo() {
     console_print("Please wait.\n");
-    unpack_picture_or_exit(embedded_background_pak(), background_image, background_image_size, "background picture");
-    unpack_picture_or_exit(embedded_font_pak(), font_image, font_image_size, "font sheet");
+    unpack_picture_or_exit(embedded_background_pak(), assets.background_image, background_image_size,
+                           "background picture");
+    unpack_picture_or_exit(embedded_font_pak(), assets.font_image, font_image_size, "font sheet");
     // The front end's art (the built-in one unless it gave another), also
     // for a change of detail later in the run.
     set_detail_art_source(demo_art_source);

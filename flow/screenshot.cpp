@@ -13,7 +13,7 @@
 #include "flow/platform.h"
 #include "system/system_files.h"
 #include "raster/present.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* out, int width, int height) {
     const uint8_t header[tga_header_size] = {
@@ -93,11 +93,12 @@ int create_temporary(std::string& name) {
 // followed.
 void save_screenshot() {
     static std::vector<uint8_t> file_bytes;
-    file_bytes.resize(screenshot_size_for(screen_width, screen_height));
+    file_bytes.resize(screenshot_size_for(raster.screen_width, raster.screen_height));
     std::string temporary;
     const int fd = create_temporary(temporary);
     if (fd < 0) fail("Can't create file\n", "create", errno);
-    build_screenshot(visible_frame_buffer, demo_palette, file_bytes.data(), screen_width, screen_height);
+    build_screenshot(raster.visible_frame_buffer, assets.demo_palette, file_bytes.data(), raster.screen_width,
+                     raster.screen_height);
     int error = write_all(fd, file_bytes.data(), file_bytes.size());
     // The demo has ended when the picture is saved, so waiting for the disk
     // costs nothing, and some file systems report a full disk only here.

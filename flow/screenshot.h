@@ -19,7 +19,7 @@ static_assert(screenshot_size_for(320, 200) == screenshot_size);
 void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* out, int width = 320,
                       int height = 200);
 
-// Writes visible_frame_buffer (the raster's screen size) through demo_palette to "taluvern.tga" in the
+// Writes raster.visible_frame_buffer (the raster's screen size) through assets.demo_palette to "taluvern.tga" in the
 // current directory: to a new file first, renamed over taluvern.tga once it
 // is whole (a link of that name is replaced, not followed).  On failure
 // writes one stderr line with the reason, prints "Can't create file\n" (no

@@ -3,7 +3,7 @@
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
 #include "raster/present.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "scene/camera.h"
 #include "scene/fish.h"
 #include "scene/tick_count.h"
@@ -15,8 +15,8 @@ TitleProgress title_progress{};
 void title_begin() {
     fish_update();  // its camera position holds the background still for the whole title
 
-    recolour_font_sheet(font_image.data() + image_pixel_offset);
-    asset_state.font_sheet_recoloured = true;
+    recolour_font_sheet(assets.font_image.data() + image_pixel_offset);
+    assets.font_sheet_recoloured = true;
 
     build_glyph_blend_table();
     tick_count = 0;
@@ -34,10 +34,10 @@ bool title_step() {
     if (*title.line == nullptr) return false;
     if (key_waiting()) return false;
     // Read at every frame: a change of detail between frames replaces the sheet.
-    draw_title_line(raster_context.frame_buffers[0], font_image.data() + image_pixel_offset, *title.line,
+    draw_title_line(raster.frame_buffers[0], assets.font_image.data() + image_pixel_offset, *title.line,
                     title.phase);
     wave_tables_update();
-    present_frame(background_window(), wave_columns, wave_rows);
+    present_frame(background_window(), scene.wave_columns, scene.wave_rows);
     display_frame_presented();
     title.presented = true;
     return true;

@@ -14,7 +14,7 @@ inline constexpr int title_phase_start = 1055;  // phase of a new line; falls 2 
 extern const char* const title_lines[title_line_count + 1];
 
 // Per-frame values of the title at phase P (1055 down to 1).
-int title_level(int phase);      // glyph_blend_table row: 1, rising to 384, falling to 1
+int title_level(int phase);      // assets.glyph_blend_table row: 1, rising to 384, falling to 1
 int title_row(int phase, int detail = 1);  // top row of the line: 175 K down to 0
 int title_phase(int32_t ticks);  // phase after `ticks` ticks since the start
 
@@ -25,7 +25,7 @@ void recolour_font_sheet(uint8_t* sheet);
 
 // Blends `line` (title_line_length characters) at phase P into a frame of
 // the raster's screen size, from the recoloured sheet through
-// glyph_blend_table; at detail K the line's top row is title_row(P, K) and
+// assets.glyph_blend_table; at detail K the line's top row is title_row(P, K) and
 // its glyphs are 16K x 24K.
 void draw_title_line(uint8_t* frame, const uint8_t* sheet, const char* line, int phase);
 

@@ -5,7 +5,7 @@
 
 #include "assets/pictures.h"
 #include "flow/title.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 const char* const title_lines[title_line_count + 1] = {
     " ORVA, KESTO & LIRU ",
@@ -29,18 +29,18 @@ int title_phase(int32_t ticks) {
 }
 
 void recolour_font_sheet(uint8_t* sheet) {
-    const size_t k = static_cast<size_t>(raster_detail);
+    const size_t k = static_cast<size_t>(raster.detail);
     const size_t pixels = size_t{font_width} * font_height * k * k;
     for (size_t i = 0; i < pixels; ++i)
         if (sheet[i] != 0) sheet[i] = static_cast<uint8_t>(127 - sheet[i]);
 }
 
 void draw_title_line(uint8_t* frame, const uint8_t* sheet, const char* line, int phase) {
-    const int k = raster_detail;
-    const uint8_t* blend_row = glyph_blend_table + title_level(phase) * 256;
+    const int k = raster.detail;
+    const uint8_t* blend_row = assets.glyph_blend_table + title_level(phase) * 256;
     // The line rises a finer pixel at a time: row phase / 6 in original pixels.
     const auto row = static_cast<size_t>(title_row(phase, k));
-    uint8_t* row_start = frame + row * static_cast<size_t>(screen_width);
+    uint8_t* row_start = frame + row * static_cast<size_t>(raster.screen_width);
     for (int i = 0; i < title_line_length; ++i)
         blit_glyph(sheet + glyph_offset(static_cast<unsigned char>(line[i]), k), row_start + glyph_width * k * i,
                    blend_row);

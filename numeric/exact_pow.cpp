@@ -66,6 +66,7 @@ constexpr double log_poly[] = {
 struct LogEntry {
     double invc, logc, logctail;
 };
+// clang-format off
 #define A(a, b, c) {a, b, c},
 constexpr LogEntry log_table[log_n] = {
 A(0x1.6a00000000000p+0, -0x1.62c82f2b9c800p-2, 0x1.ab42428375680p-48)
@@ -198,6 +199,7 @@ A(0x1.6e00000000000p-1, 0x1.57bf753c8d000p-2, 0x1.fadedee5d40efp-46)
 A(0x1.6c00000000000p-1, 0x1.5d5bddf596000p-2, -0x1.a0b2a08a465dcp-47)
 };
 #undef A
+// clang-format on
 
 // log(x) = result + tail, x given by its bits (subnormals normalised with a
 // negative exponent).
@@ -262,6 +264,7 @@ constexpr double exp_c5 = 0x1.1111167a4d017p-7;
 
 // 2^(k/N) ~= H[k] (1 + T[k]) for k in [0, N):
 // [2k] = the bits of T[k], [2k + 1] = the bits of H[k] - (k << 52) / N.
+// clang-format off
 constexpr uint64_t exp_table[2 * exp_n] = {
 0x0, 0x3ff0000000000000,
 0x3c9b3b4f1a88bf6e, 0x3feff63da9fb3335,
@@ -392,6 +395,7 @@ constexpr uint64_t exp_table[2 * exp_n] = {
 0x3c77893b4d91cd9d, 0x3fefe7c1819e90d8,
 0x3c5305c14160cc89, 0x3feff3c22b8f71f1,
 };
+// clang-format on
 
 constexpr uint32_t sign_bias = 0x800 << exp_table_bits;
 
@@ -493,10 +497,10 @@ double exact_pow(double x, double y) {
         // x < 2^-1022, infinite or NaN; or |y| < 2^-65, |y| >= 2^63 or NaN.
         // (|y| > 1075 ln2 2^53 gives infinity or 0, |y| < 2^-54 / 1075 gives +-1.)
         if (zero_inf_nan(iy)) {
-            if (2 * iy == 0) return 1.0;       // x^0 = 1, even for a NaN x
+            if (2 * iy == 0) return 1.0;        // x^0 = 1, even for a NaN x
             if (ix == bits_of_one) return 1.0;  // 1^y = 1, even for a NaN y
             if (2 * ix > 2 * bits_of_infinity || 2 * iy > 2 * bits_of_infinity) return quiet_nan;
-            if (2 * ix == 2 * bits_of_one) return 1.0;  // (-1)^+-infinity
+            if (2 * ix == 2 * bits_of_one) return 1.0;                  // (-1)^+-infinity
             if ((2 * ix < 2 * bits_of_one) == !(iy >> 63)) return 0.0;  // |x| < 1, y = inf or |x| > 1, y = -inf
             return y * y;
         }

@@ -285,23 +285,27 @@ int reduce_pi_over_2(double x, double* y) {
         return -k;
     };
     bool medium = false;
-    if (ix <= 0x400f6a7a) {                        // |x| ~<= 5pi/4
-        if ((ix & 0xfffff) == 0x921fb) {           // |x| ~= pi/2 or 2pi/2: cancellation
+    if (ix <= 0x400f6a7a) {               // |x| ~<= 5pi/4
+        if ((ix & 0xfffff) == 0x921fb) {  // |x| ~= pi/2 or 2pi/2: cancellation
             medium = true;
-        } else if (ix <= 0x4002d97c) {             // |x| ~<= 3pi/4
+        } else if (ix <= 0x4002d97c) {  // |x| ~<= 3pi/4
             return near_multiple(1);
         } else {
             return near_multiple(2);
         }
-    } else if (ix <= 0x401c463b) {                 // |x| ~<= 9pi/4
-        if (ix <= 0x4015fdbc) {                    // |x| ~<= 7pi/4
-            if (ix == 0x4012d97c) medium = true;   // |x| ~= 3pi/2
-            else return near_multiple(3);
+    } else if (ix <= 0x401c463b) {  // |x| ~<= 9pi/4
+        if (ix <= 0x4015fdbc) {     // |x| ~<= 7pi/4
+            if (ix == 0x4012d97c)
+                medium = true;  // |x| ~= 3pi/2
+            else
+                return near_multiple(3);
         } else {
-            if (ix == 0x401921fb) medium = true;   // |x| ~= 4pi/2
-            else return near_multiple(4);
+            if (ix == 0x401921fb)
+                medium = true;  // |x| ~= 4pi/2
+            else
+                return near_multiple(4);
         }
-    } else if (ix < 0x413921fb) {                  // |x| ~< 2^20 pi/2
+    } else if (ix < 0x413921fb) {  // |x| ~< 2^20 pi/2
         medium = true;
     }
 
@@ -406,23 +410,23 @@ double exact_atan(double x) {
         const double z = atan_hi[3] + 0x1p-120f;
         return negative ? -z : z;
     }
-    if (ix < 0x3fdc0000) {                     // |x| < 0.4375
-        if (ix < 0x3e400000) return x;         // |x| < 2^-27
+    if (ix < 0x3fdc0000) {              // |x| < 0.4375
+        if (ix < 0x3e400000) return x;  // |x| < 2^-27
         id = -1;
     } else {
         x = std::fabs(x);
-        if (ix < 0x3ff30000) {                 // |x| < 1.1875
-            if (ix < 0x3fe60000) {             // 7/16 <= |x| < 11/16
+        if (ix < 0x3ff30000) {      // |x| < 1.1875
+            if (ix < 0x3fe60000) {  // 7/16 <= |x| < 11/16
                 id = 0;
                 x = (2.0 * x - 1.0) / (2.0 + x);
-            } else {                           // 11/16 <= |x| < 19/16
+            } else {  // 11/16 <= |x| < 19/16
                 id = 1;
                 x = (x - 1.0) / (x + 1.0);
             }
-        } else if (ix < 0x40038000) {          // |x| < 2.4375
+        } else if (ix < 0x40038000) {  // |x| < 2.4375
             id = 2;
             x = (x - 1.5) / (1.0 + 1.5 * x);
-        } else {                               // 2.4375 <= |x| < 2^66
+        } else {  // 2.4375 <= |x| < 2^66
             id = 3;
             x = -1.0 / x;
         }
@@ -444,33 +448,41 @@ constexpr double pi_lo = 1.2246467991473531772E-16;  // 0x3CA1A626, 0x33145C07
 
 double exact_sin(double x) {
     const uint32_t ix = high_word(x) & 0x7fffffff;
-    if (ix <= 0x3fe921fb) {                 // |x| ~< pi/4
-        if (ix < 0x3e500000) return x;      // |x| < 2^-26: sin x = x, signed zeros kept
+    if (ix <= 0x3fe921fb) {             // |x| ~< pi/4
+        if (ix < 0x3e500000) return x;  // |x| < 2^-26: sin x = x, signed zeros kept
         return kernel_sin(x, 0.0, true);
     }
     if (ix >= 0x7ff00000) return quiet_nan;  // infinity or NaN
     double y[2];
     switch (reduce_pi_over_2(x, y) & 3) {
-        case 0: return kernel_sin(y[0], y[1], false);
-        case 1: return kernel_cos(y[0], y[1]);
-        case 2: return -kernel_sin(y[0], y[1], false);
-        default: return -kernel_cos(y[0], y[1]);
+        case 0:
+            return kernel_sin(y[0], y[1], false);
+        case 1:
+            return kernel_cos(y[0], y[1]);
+        case 2:
+            return -kernel_sin(y[0], y[1], false);
+        default:
+            return -kernel_cos(y[0], y[1]);
     }
 }
 
 double exact_cos(double x) {
     const uint32_t ix = high_word(x) & 0x7fffffff;
-    if (ix <= 0x3fe921fb) {                 // |x| ~< pi/4
-        if (ix < 0x3e46a09e) return 1.0;    // |x| < 2^-27 sqrt(2)
+    if (ix <= 0x3fe921fb) {               // |x| ~< pi/4
+        if (ix < 0x3e46a09e) return 1.0;  // |x| < 2^-27 sqrt(2)
         return kernel_cos(x, 0.0);
     }
     if (ix >= 0x7ff00000) return quiet_nan;
     double y[2];
     switch (reduce_pi_over_2(x, y) & 3) {
-        case 0: return kernel_cos(y[0], y[1]);
-        case 1: return -kernel_sin(y[0], y[1], false);
-        case 2: return -kernel_cos(y[0], y[1]);
-        default: return kernel_sin(y[0], y[1], false);
+        case 0:
+            return kernel_cos(y[0], y[1]);
+        case 1:
+            return -kernel_sin(y[0], y[1], false);
+        case 2:
+            return -kernel_cos(y[0], y[1]);
+        default:
+            return kernel_sin(y[0], y[1], false);
     }
 }
 
@@ -486,26 +498,37 @@ double exact_atan2(double y, double x) {
     if ((iy | ly) == 0) {  // y = 0
         switch (m) {
             case 0:
-            case 1: return y;    // atan(+-0, +anything) = +-0
-            case 2: return pi;   // atan(+0, -anything) = pi
-            default: return -pi; // atan(-0, -anything) = -pi
+            case 1:
+                return y;  // atan(+-0, +anything) = +-0
+            case 2:
+                return pi;  // atan(+0, -anything) = pi
+            default:
+                return -pi;  // atan(-0, -anything) = -pi
         }
     }
     if ((ix | lx) == 0) return m & 1 ? -pi / 2 : pi / 2;  // x = 0
-    if (ix == 0x7ff00000) {  // x infinite
+    if (ix == 0x7ff00000) {                               // x infinite
         if (iy == 0x7ff00000) {
             switch (m) {
-                case 0: return pi / 4;
-                case 1: return -pi / 4;
-                case 2: return 3 * pi / 4;
-                default: return -3 * pi / 4;
+                case 0:
+                    return pi / 4;
+                case 1:
+                    return -pi / 4;
+                case 2:
+                    return 3 * pi / 4;
+                default:
+                    return -3 * pi / 4;
             }
         }
         switch (m) {
-            case 0: return 0.0;
-            case 1: return -0.0;
-            case 2: return pi;
-            default: return -pi;
+            case 0:
+                return 0.0;
+            case 1:
+                return -0.0;
+            case 2:
+                return pi;
+            default:
+                return -pi;
         }
     }
     // |y/x| > 2^64 or y infinite
@@ -513,12 +536,18 @@ double exact_atan2(double y, double x) {
 
     // atan(|y/x|) without underflowing needlessly
     double z;
-    if ((m & 2) && iy + (64 << 20) < ix) z = 0;  // |y/x| < 2^-64, x < 0
-    else z = exact_atan(std::fabs(y / x));
+    if ((m & 2) && iy + (64 << 20) < ix)
+        z = 0;  // |y/x| < 2^-64, x < 0
+    else
+        z = exact_atan(std::fabs(y / x));
     switch (m) {
-        case 0: return z;                    // atan(+, +)
-        case 1: return -z;                   // atan(-, +)
-        case 2: return pi - (z - pi_lo);     // atan(+, -)
-        default: return (z - pi_lo) - pi;    // atan(-, -)
+        case 0:
+            return z;  // atan(+, +)
+        case 1:
+            return -z;  // atan(-, +)
+        case 2:
+            return pi - (z - pi_lo);  // atan(+, -)
+        default:
+            return (z - pi_lo) - pi;  // atan(-, -)
     }
 }

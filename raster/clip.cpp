@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "raster/filler.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "raster/wrap32.h"
 
 namespace {
@@ -20,36 +20,27 @@ struct ClipEdge {
 constexpr int max_edges = 6;
 static_assert(max_clip_corners == 2 * max_edges);
 
-
-inline int16_t low16(int64_t value)
-{
+inline int16_t low16(int64_t value) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(value)));
 }
 
-inline int32_t wrapping_sub(int32_t a, int32_t b)
-{
+inline int32_t wrapping_sub(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 // floor(a * b / 65536) of the exact product, kept to 32 bits.
-inline int32_t scaled(int32_t a, int64_t b)
-{
-    return low32((int64_t{a} * b) >> 16);
-}
+inline int32_t scaled(int32_t a, int64_t b) { return low32((int64_t{a} * b) >> 16); }
 
 // u and v move by the view-space parameter t (16.16); their difference and
 // result are 16-bit.
-inline int16_t move_light(int16_t p, int16_t q, int32_t t)
-{
+inline int16_t move_light(int16_t p, int16_t q, int32_t t) {
     const int16_t d = low16(int32_t{q} - p);
     return low16(int32_t{p} - scaled(d, t));
 }
 
 // Moves p onto row `row` (towards q).  False when the view-space crossing
 // cannot be found: the caller then drops the edge.
-bool move_to_row(FillVertex& p, const FillVertex& q, int32_t row)
-{
-    const RasterContext& rc = raster_context;
+bool move_to_row(FillVertex& p, const FillVertex& q, int32_t row) {
     // On the screen: linear, 64-bit products (at detail 1 they stay below
     // 2^31, as the projection keeps corners within 30000 pixels of the
     // centre; at detail 8 they reach 2^37).  The new column lies between
@@ -61,14 +52,13 @@ bool move_to_row(FillVertex& p, const FillVertex& q, int32_t row)
 
     // In view space: where the edge meets the plane through the eye and the
     // border; the later column pass needs the moved position.
-    const int32_t f = rc.focal_length;
-    const int32_t k = rc.centre_y - row;
+    const int32_t f = raster.projection.focal_length;
+    const int32_t k = raster.projection.centre_y - row;
     const int32_t dx = wrapping_sub(q.view_x, p.view_x);
     const int32_t dy = wrapping_sub(q.view_y, p.view_y);
     const int32_t dz = wrapping_sub(q.view_z, p.view_z);
     const int32_t den = low32(int64_t{scaled(dy, f)} + scaled(dz, k));
-    if (den == 0)
-        return false;
+    if (den == 0) return false;
     const int64_t num = int64_t{p.view_y} * f + int64_t{p.view_z} * k;
     const int32_t t = low32(num / den);
     p.view_x = wrapping_sub(p.view_x, scaled(dx, t));
@@ -81,21 +71,18 @@ bool move_to_row(FillVertex& p, const FillVertex& q, int32_t row)
 
 // Moves p onto column `column` (towards q); only the screen position, u and
 // v change.
-bool move_to_column(FillVertex& p, const FillVertex& q, int32_t column)
-{
-    const RasterContext& rc = raster_context;
+bool move_to_column(FillVertex& p, const FillVertex& q, int32_t column) {
     const int64_t px = p.screen_x;
     const int64_t shift = (int64_t{q.screen_y} - p.screen_y) * (px - column);
     p.screen_y = low32(p.screen_y + shift / (px - q.screen_x));
     p.screen_x = column;
 
-    const int32_t f = rc.focal_length;
-    const int32_t k = rc.centre_x - column;
+    const int32_t f = raster.projection.focal_length;
+    const int32_t k = raster.projection.centre_x - column;
     const int32_t dx = wrapping_sub(q.view_x, p.view_x);
     const int32_t dz = wrapping_sub(q.view_z, p.view_z);
     const int32_t den = low32(int64_t{scaled(dx, f)} - scaled(dz, k));
-    if (den == 0)
-        return false;
+    if (den == 0) return false;
     const int64_t num = int64_t{p.view_x} * f - int64_t{p.view_z} * k;
     const int32_t t = low32(num / den);
     p.u = move_light(p.u, q.u, t);
@@ -106,9 +93,8 @@ bool move_to_column(FillVertex& p, const FillVertex& q, int32_t column)
 // One pass against a pair of borders (rows 0 and clip_y_max, or columns 0
 // and clip_x_max).
 template <bool rows>
-void clip_pass(ClipEdge* edges, int count)
-{
-    const int32_t high = rows ? raster_context.clip_y_max : raster_context.clip_x_max;
+void clip_pass(ClipEdge* edges, int count) {
+    const int32_t high = rows ? raster.clip_y_max : raster.clip_x_max;
     auto coord = [](const FillVertex& v) -> int32_t { return rows ? v.screen_y : v.screen_x; };
     auto move = [](FillVertex& p, const FillVertex& q, int32_t border) {
         return rows ? move_to_row(p, q, border) : move_to_column(p, q, border);
@@ -127,24 +113,20 @@ void clip_pass(ClipEdge* edges, int count)
             }
         }
         if (coord(e.end) < 0) {
-            if (!move(e.end, e.start, 0))
-                e.dropped = true;
+            if (!move(e.end, e.start, 0)) e.dropped = true;
         } else if (coord(e.end) > high) {
-            if (!move(e.end, e.start, high))
-                e.dropped = true;
+            if (!move(e.end, e.start, high)) e.dropped = true;
         }
     }
 }
 
-inline bool same_position(const FillVertex& a, const FillVertex& b)
-{
+inline bool same_position(const FillVertex& a, const FillVertex& b) {
     return a.screen_x == b.screen_x && a.screen_y == b.screen_y;
 }
 
 // Endpoints in walk order that belong to kept edges and differ from the
 // endpoint walked just before them (a dropped edge's endpoints match nothing).
-int gather_survivors(const ClipEdge* edges, int count, FillVertex* out)
-{
+int gather_survivors(const ClipEdge* edges, int count, FillVertex* out) {
     int n = 0;
     const FillVertex* previous = nullptr;
     for (int i = 0; i < count; ++i) {
@@ -153,8 +135,7 @@ int gather_survivors(const ClipEdge* edges, int count, FillVertex* out)
             continue;
         }
         for (const FillVertex* point : {&edges[i].start, &edges[i].end}) {
-            if (previous == nullptr || !same_position(*point, *previous))
-                out[n++] = *point;
+            if (previous == nullptr || !same_position(*point, *previous)) out[n++] = *point;
             previous = point;
         }
     }
@@ -163,41 +144,33 @@ int gather_survivors(const ClipEdge* edges, int count, FillVertex* out)
 
 }  // namespace
 
-int clip_corners(const FillPolygon& polygon, FillVertex* corners)
-{
+int clip_corners(const FillTriangle& triangle, FillVertex* corners) {
     ClipEdge first[3];
-    for (int i = 0; i < 3; ++i)
-        first[i] = ClipEdge{polygon.vertex[i], polygon.vertex[(i + 1) % 3], false};
+    for (int i = 0; i < 3; ++i) first[i] = ClipEdge{triangle.vertex[i], triangle.vertex[(i + 1) % 3], false};
     clip_pass<true>(first, 3);
 
     int n = gather_survivors(first, 3, corners);
-    if (n == 0)
-        return 0;
+    if (n == 0) return 0;
 
     ClipEdge second[max_edges];
     int edge_count = 0;
-    for (int i = 0; i + 1 < n; ++i)
-        second[edge_count++] = ClipEdge{corners[i], corners[i + 1], false};
-    if (!same_position(corners[n - 1], corners[0]))
-        second[edge_count++] = ClipEdge{corners[n - 1], corners[0], false};
-    if (edge_count == 0)
-        return 0;
+    for (int i = 0; i + 1 < n; ++i) second[edge_count++] = ClipEdge{corners[i], corners[i + 1], false};
+    if (!same_position(corners[n - 1], corners[0])) second[edge_count++] = ClipEdge{corners[n - 1], corners[0], false};
+    if (edge_count == 0) return 0;
     clip_pass<false>(second, edge_count);
 
     n = gather_survivors(second, edge_count, corners);
-    if (n > 0 && same_position(corners[0], corners[n - 1]))
-        --n;
+    if (n > 0 && same_position(corners[0], corners[n - 1])) --n;
     return n < 3 ? 0 : n;
 }
 
-void clip_to_window(const FillPolygon& polygon, const uint8_t* shade)
-{
+void clip_to_window(const FillTriangle& triangle, const uint8_t* shade) {
     FillVertex corners[max_clip_corners];
-    const int n = clip_corners(polygon, corners);
+    const int n = clip_corners(triangle, corners);
 
-    FillPolygon fan;
-    fan.map = polygon.map;
-    fan.pitch = polygon.pitch;
+    FillTriangle fan;
+    fan.map = triangle.map;
+    fan.pitch = triangle.pitch;
     fan.vertex[0] = corners[0];
     for (int i = 1; i + 1 < n; ++i) {
         fan.vertex[1] = corners[i];

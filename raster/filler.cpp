@@ -2,19 +2,17 @@
 
 #include "assets/light_tables.h"
 #include "raster/clip.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "raster/wrap32.h"
 
 namespace {
 
 // Light-map reads are checked against the whole run of both maps; anything
 // outside reads as light level 0.
-constexpr int64_t light_maps_size = sizeof light_maps;
-
+constexpr int64_t light_maps_size = sizeof assets.light_maps;
 
 // Per-row advance of an edge's column, 8.8.
-int32_t edge_step(const FillVertex& from, const FillVertex& to)
-{
+int32_t edge_step(const FillVertex& from, const FillVertex& to) {
     const int64_t dy = to.screen_y - from.screen_y;
     return low32((int64_t{to.screen_x} - from.screen_x) * 256 / dy);
 }
@@ -28,12 +26,13 @@ struct LightWalk {
     uint32_t dvf;
 };
 
-LightWalk light_walk(const FillVertex& from, const FillVertex& to, int32_t pitch)
-{
+LightWalk light_walk(const FillVertex& from, const FillVertex& to, int32_t pitch) {
     const int64_t dy = to.screen_y - from.screen_y;
     // The start counts u and v as unsigned 16-bit values; the sum wraps.
-    const uint32_t start = (uint32_t{static_cast<uint16_t>(from.v)} * static_cast<uint32_t>(pitch)
-                            + static_cast<uint16_t>(from.u)) * 256u + 128u;
+    const uint32_t start =
+        (uint32_t{static_cast<uint16_t>(from.v)} * static_cast<uint32_t>(pitch) + static_cast<uint16_t>(from.u)) *
+            256u +
+        128u;
     const int64_t du_row = (int64_t{to.u} - from.u) * 256 / dy;
     const int64_t dv_row = (int64_t{to.v} - from.v) * 65536 / dy;
     LightWalk walk;
@@ -54,37 +53,33 @@ struct TriangleSetup {
     int32_t offset_max;
 };
 
-void draw_span(const TriangleSetup& tri, uint8_t* dst, int32_t n, int32_t s)
-{
+void draw_span(const TriangleSetup& tri, uint8_t* dst, int32_t n, int32_t s) {
     const uint8_t* shade = tri.shade;
     const int64_t base = tri.map_offset + (s >> 8);
     if (n <= tri.width && base + tri.offset_min >= 0 && base + tri.offset_max < light_maps_size) {
         // Every read of this span lies inside the maps (texel_offsets[0] is 0,
         // so base itself does too).
-        const uint8_t* map = light_maps + base;
-        for (int32_t p = 0; p < n; ++p)
-            dst[p] = shade[(map[texel_offsets[p]] << 8) | dst[p]];
+        const uint8_t* map = assets.light_maps + base;
+        for (int32_t p = 0; p < n; ++p) dst[p] = shade[(map[raster.scratch.texel_offsets[p]] << 8) | dst[p]];
         return;
     }
     for (int32_t p = 0; p < n; ++p) {
-        const int64_t index = base + texel_offsets[p];
-        const uint32_t light = (index >= 0 && index < light_maps_size) ? light_maps[index] : 0;
+        const int64_t index = base + raster.scratch.texel_offsets[p];
+        const uint32_t light = (index >= 0 && index < light_maps_size) ? assets.light_maps[index] : 0;
         dst[p] = shade[(light << 8) | dst[p]];
     }
 }
 
 // Rows first_row .. end_row - 1 between a left edge (l, with the light-map
 // walk) and a right edge (r); both advance once per row.
-void draw_rows(const TriangleSetup& tri, int32_t first_row, int32_t end_row,
-               int32_t& l, int32_t dl, int32_t& r, int32_t dr, LightWalk& walk)
-{
-    const size_t width = static_cast<size_t>(screen_width);
+void draw_rows(const TriangleSetup& tri, int32_t first_row, int32_t end_row, int32_t& l, int32_t dl, int32_t& r,
+               int32_t dr, LightWalk& walk) {
+    const size_t width = static_cast<size_t>(raster.screen_width);
     uint8_t* row = tri.frame + static_cast<size_t>(first_row) * width;
     for (int32_t y = first_row; y < end_row; ++y, row += width) {
         const int32_t left = l >> 8;
         const int32_t n = (r >> 8) - left - 1;
-        if (n >= 1)
-            draw_span(tri, row + left, n, walk.s);
+        if (n >= 1) draw_span(tri, row + left, n, walk.s);
         walk.s = low32(int64_t{walk.s} + walk.ds);
         walk.vf += walk.dvf;
         if (walk.vf >= 65536) {
@@ -96,31 +91,25 @@ void draw_rows(const TriangleSetup& tri, int32_t first_row, int32_t end_row,
     }
 }
 
-bool inside_window(const FillVertex& c)
-{
-    return c.screen_x >= 0 && c.screen_x <= screen_width && c.screen_y >= 0 && c.screen_y <= screen_height;
+bool inside_window(const FillVertex& c) {
+    return c.screen_x >= 0 && c.screen_x <= raster.screen_width && c.screen_y >= 0 &&
+           c.screen_y <= raster.screen_height;
 }
 
 }  // namespace
 
-void fill_shaded_polygon(const FillPolygon& polygon, const uint8_t* shade)
-{
-    clip_to_window(polygon, shade);
-}
+void fill_shaded_polygon(const FillTriangle& triangle, const uint8_t* shade) { clip_to_window(triangle, shade); }
 
-void fill_shaded_triangle(const FillPolygon& triangle, const uint8_t* shade)
-{
+void fill_shaded_triangle(const FillTriangle& triangle, const uint8_t* shade) {
     const FillVertex* c = triangle.vertex;
     // The clipper only hands on corners inside the window; anything else
     // would write outside the draw buffer.
-    if (!inside_window(c[0]) || !inside_window(c[1]) || !inside_window(c[2]))
-        return;
+    if (!inside_window(c[0]) || !inside_window(c[1]) || !inside_window(c[2])) return;
 
     // Top corner: smallest row, then smallest column, then first received.
     int top = 0;
     for (int i = 1; i < 3; ++i) {
-        if (c[i].screen_y < c[top].screen_y
-            || (c[i].screen_y == c[top].screen_y && c[i].screen_x < c[top].screen_x))
+        if (c[i].screen_y < c[top].screen_y || (c[i].screen_y == c[top].screen_y && c[i].screen_x < c[top].screen_x))
             top = i;
     }
     const FillVertex& t = c[top];
@@ -129,8 +118,7 @@ void fill_shaded_triangle(const FillPolygon& triangle, const uint8_t* shade)
     const bool middle_left = p1.screen_y <= p2.screen_y;
     const FillVertex& m = middle_left ? p1 : p2;  // middle corner
     const FillVertex& z = middle_left ? p2 : p1;  // bottom corner
-    if (z.screen_y == t.screen_y)
-        return;
+    if (z.screen_y == t.screen_y) return;
 
     // Pixels of the middle row from the middle corner to the long edge, both
     // ends counted; not positive when the corners run clockwise.
@@ -144,8 +132,7 @@ void fill_shaded_triangle(const FillPolygon& triangle, const uint8_t* shade)
         const int64_t q = 2 * (int64_t{t.screen_x} - z.screen_x) * mid / h;
         w = m.screen_x - t.screen_x + ((q + 1) >> 1) + 1;
     }
-    if (w <= 0)
-        return;
+    if (w <= 0) return;
 
     // Light-map step per pixel along a row, the same on every row.
     const int64_t u_long = t.u + (int64_t{z.u} - t.u) * mid / h;
@@ -165,7 +152,7 @@ void fill_shaded_triangle(const FillPolygon& triangle, const uint8_t* shade)
     int32_t offset_max = 0;
     for (int64_t p = 0; p < w; ++p) {
         const int32_t offset = static_cast<int32_t>(acc) >> 8;
-        texel_offsets[p] = offset;
+        raster.scratch.texel_offsets[p] = offset;
         offset_min = offset < offset_min ? offset : offset_min;
         offset_max = offset > offset_max ? offset : offset_max;
         acc += step;
@@ -178,8 +165,8 @@ void fill_shaded_triangle(const FillPolygon& triangle, const uint8_t* shade)
 
     TriangleSetup tri;
     tri.shade = shade;
-    tri.frame = raster_context.frame_buffers[0];
-    tri.map_offset = triangle.map - light_maps;
+    tri.frame = raster.frame_buffers[0];
+    tri.map_offset = triangle.map - assets.light_maps;
     tri.row_step = row_step;
     tri.width = static_cast<int32_t>(w);
     tri.offset_min = offset_min;

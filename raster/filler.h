@@ -3,21 +3,17 @@
 // pixel c becomes shade[light * 256 + c].
 #include <cstdint>
 
-#include "raster/fill_polygon.h"
-#include "raster/raster_context.h"
+#include "raster/fill_triangle.h"
+#include "raster/raster_state.h"
 
-// Offset in light-map bytes from the texel under a span's first pixel to the
-// texel under its pixel p.  Rewritten for entries 0..w-1 by each triangle
-// (w = width of its middle row); later entries keep what earlier triangles
-// wrote, as the spans of a triangle may reach one of them.
-inline int32_t (&texel_offsets)[max_span_length] = raster_state.texel_offsets;
+// Clips the triangle to the window and draws the polygon that remains, as a
+// fan.  Only reads `triangle`.  triangle.map must point into
+// assets.light_maps: reads that fall outside its 131072 bytes give light
+// level 0.
+void fill_shaded_polygon(const FillTriangle& triangle, const uint8_t* shade);
 
-// Clips to the window and draws the fan.  Only reads `polygon`.
-// polygon.map must point into light_maps: reads that fall outside its
-// 131072 bytes give light level 0.
-void fill_shaded_polygon(const FillPolygon& polygon, const uint8_t* shade);
-
-// Draws one triangle already inside the window (screen_x 0..screen_width,
-// screen_y 0..screen_height); corners counterclockwise on the screen, else nothing.
-// Uses screen_x, screen_y, u and v of the corners.
-void fill_shaded_triangle(const FillPolygon& triangle, const uint8_t* shade);
+// Draws one triangle already inside the window (screen_x 0..raster.screen_width,
+// screen_y 0..raster.screen_height); corners counterclockwise on the screen, else nothing.
+// Uses screen_x, screen_y, u and v of the corners; rewrites the start of
+// raster.scratch.texel_offsets.
+void fill_shaded_triangle(const FillTriangle& triangle, const uint8_t* shade);

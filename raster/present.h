@@ -2,12 +2,9 @@
 // Shows the draw buffer through the ripple, refills it, rotates the buffers.
 #include <cstdint>
 
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
-// What the display shows: screen_width x screen_height palette indices, top
-// row first.
-inline uint8_t* const& visible_frame_buffer = raster_state.visible_frame_buffer;
-
+// Warps the draw buffer into raster.visible_frame_buffer.
 // window: top-left pixel of a screen-sized block of the background (rows
 // 2 * screen_width bytes apart).  columns: screen_width source columns; rows:
 // screen_height source-row offsets.

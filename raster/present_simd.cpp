@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 // Each path cuts the screen's columns (320K at detail K) into groups and reads each group, row after
 // row, through one window of source bytes at a fixed start within the row:
@@ -30,10 +30,9 @@ struct RowRange {
     int64_t highest;
 };
 
-RowRange row_range(const int32_t* rows)
-{
+RowRange row_range(const int32_t* rows) {
     RowRange range{rows[0], rows[0]};
-    const int height = screen_height;
+    const int height = raster.screen_height;
     for (int y = 1; y < height; ++y) {
         range.lowest = std::min<int64_t>(range.lowest, rows[y]);
         range.highest = std::max<int64_t>(range.highest, rows[y]);
@@ -44,8 +43,7 @@ RowRange row_range(const int32_t* rows)
 // Finds the window start (a byte offset within a row) for `width` columns
 // and writes index[i] = columns[i] - start, each below `reach`.  False when
 // no window of `reach` bytes holds them all inside the source on every row.
-bool plan_group(const int32_t* columns, int width, int reach, RowRange rows, int32_t& start, uint8_t* index)
-{
+bool plan_group(const int32_t* columns, int width, int reach, RowRange rows, int32_t& start, uint8_t* index) {
     int64_t lowest = columns[0];
     int64_t highest = columns[0];
     for (int i = 1; i < width; ++i) {
@@ -54,26 +52,19 @@ bool plan_group(const int32_t* columns, int width, int reach, RowRange rows, int
     }
     // From the group's first byte, or earlier where the lowest source row
     // on the screen would read past the buffer's end.
-    const int64_t source_size = static_cast<int64_t>(screen_size);
+    const int64_t source_size = static_cast<int64_t>(raster.screen_size);
     const int64_t first = std::min(lowest, source_size - reach - rows.highest);
-    if (first + reach - 1 < highest || rows.lowest + first < 0)
-        return false;
+    if (first + reach - 1 < highest || rows.lowest + first < 0) return false;
     start = static_cast<int32_t>(first);
-    for (int i = 0; i < width; ++i)
-        index[i] = static_cast<uint8_t>(columns[i] - first);
+    for (int i = 0; i < width; ++i) index[i] = static_cast<uint8_t>(columns[i] - first);
     return true;
 }
 
-void copy_group_plain(const uint8_t* src, const int32_t* columns, int width, uint8_t* out)
-{
-    for (int x = 0; x < width; ++x)
-        out[x] = src[columns[x]];
+void copy_group_plain(const uint8_t* src, const int32_t* columns, int width, uint8_t* out) {
+    for (int x = 0; x < width; ++x) out[x] = src[columns[x]];
 }
 
-bool repeats_row_above(const int32_t* rows, int y)
-{
-    return y > 0 && rows[y] == rows[y - 1];
-}
+bool repeats_row_above(const int32_t* rows, int y) { return y > 0 && rows[y] == rows[y - 1]; }
 
 // 16 columns a group: the low and high 16 bytes of the window each give the
 // pixels whose index falls in them (an index with bit 7 set gives zero).
@@ -90,13 +81,13 @@ struct NarrowPlan {
     alignas(32) uint8_t high[max_narrow_groups][narrow_width];
 };
 
-void plan_narrow(const int32_t* columns, const int32_t* rows, NarrowPlan& plan)
-{
+void plan_narrow(const int32_t* columns, const int32_t* rows, NarrowPlan& plan) {
     const RowRange range = row_range(rows);
-    plan.groups = screen_width / narrow_width;
+    plan.groups = raster.screen_width / narrow_width;
     for (int g = 0; g < plan.groups; ++g) {
         uint8_t index[narrow_width] = {};
-        plan.vector[g] = plan_group(columns + g * narrow_width, narrow_width, narrow_reach, range, plan.start[g], index);
+        plan.vector[g] =
+            plan_group(columns + g * narrow_width, narrow_width, narrow_reach, range, plan.start[g], index);
         for (int i = 0; i < narrow_width; ++i) {
             plan.low[g][i] = index[i] < 16 ? index[i] : 0x80;
             plan.high[g][i] = index[i] < 16 ? 0x80 : static_cast<uint8_t>(index[i] - 16);
@@ -108,12 +99,11 @@ void plan_narrow(const int32_t* columns, const int32_t* rows, NarrowPlan& plan)
 
 // The byte shuffle of 128-bit WebAssembly: an index of 16 or more gives zero,
 // as bit 7 does for SSSE3's, so the same plan serves.
-void warp_copy_wasm_simd128(const uint8_t* source, const int32_t* columns, const int32_t* rows, uint8_t* screen)
-{
+void warp_copy_wasm_simd128(const uint8_t* source, const int32_t* columns, const int32_t* rows, uint8_t* screen) {
     NarrowPlan plan;
     plan_narrow(columns, rows, plan);
-    const int width = screen_width;
-    const int height = screen_height;
+    const int width = raster.screen_width;
+    const int height = raster.screen_height;
     uint8_t* out = screen;
     for (int y = 0; y < height; ++y, out += width) {
         if (repeats_row_above(rows, y)) {
@@ -140,12 +130,11 @@ void warp_copy_wasm_simd128(const uint8_t* source, const int32_t* columns, const
 #else
 
 __attribute__((target("ssse3"))) void warp_copy_ssse3(const uint8_t* source, const int32_t* columns,
-                                                      const int32_t* rows, uint8_t* screen)
-{
+                                                      const int32_t* rows, uint8_t* screen) {
     NarrowPlan plan;
     plan_narrow(columns, rows, plan);
-    const int width = screen_width;
-    const int height = screen_height;
+    const int width = raster.screen_width;
+    const int height = raster.screen_height;
     uint8_t* out = screen;
     for (int y = 0; y < height; ++y, out += width) {
         if (repeats_row_above(rows, y)) {
@@ -162,7 +151,8 @@ __attribute__((target("ssse3"))) void warp_copy_ssse3(const uint8_t* source, con
             const uint8_t* window = src + plan.start[g];
             const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
             const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16));
-            const __m128i from_low = _mm_shuffle_epi8(low, _mm_load_si128(reinterpret_cast<const __m128i*>(plan.low[g])));
+            const __m128i from_low =
+                _mm_shuffle_epi8(low, _mm_load_si128(reinterpret_cast<const __m128i*>(plan.low[g])));
             const __m128i from_high =
                 _mm_shuffle_epi8(high, _mm_load_si128(reinterpret_cast<const __m128i*>(plan.high[g])));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(group_out), _mm_or_si128(from_low, from_high));
@@ -172,17 +162,15 @@ __attribute__((target("ssse3"))) void warp_copy_ssse3(const uint8_t* source, con
 
 // Two 16-column groups a step, one per 128-bit half (the byte shuffle
 // stays within its half), each half loaded from its own window.
-__attribute__((target("avx2"))) void warp_copy_avx2(const uint8_t* source, const int32_t* columns,
-                                                    const int32_t* rows, uint8_t* screen)
-{
+__attribute__((target("avx2"))) void warp_copy_avx2(const uint8_t* source, const int32_t* columns, const int32_t* rows,
+                                                    uint8_t* screen) {
     NarrowPlan plan;
     plan_narrow(columns, rows, plan);
     const int pairs = plan.groups / 2;
     bool vector[max_narrow_groups / 2];
-    for (int p = 0; p < pairs; ++p)
-        vector[p] = plan.vector[2 * p] && plan.vector[2 * p + 1];
-    const int width = screen_width;
-    const int height = screen_height;
+    for (int p = 0; p < pairs; ++p) vector[p] = plan.vector[2 * p] && plan.vector[2 * p + 1];
+    const int width = raster.screen_width;
+    const int height = raster.screen_height;
     uint8_t* out = screen;
     for (int y = 0; y < height; ++y, out += width) {
         if (repeats_row_above(rows, y)) {
@@ -222,19 +210,17 @@ constexpr int wide_reach = 128;
 static_assert(original_screen_width % wide_width == 0);
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void warp_copy_avx512vbmi(const uint8_t* source,
-                                                                                const int32_t* columns,
-                                                                                const int32_t* rows,
-                                                                                uint8_t* screen)
-{
+                                                                                 const int32_t* columns,
+                                                                                 const int32_t* rows, uint8_t* screen) {
     int32_t start[max_wide_groups];
     bool vector[max_wide_groups];
     alignas(64) uint8_t index[max_wide_groups][wide_width];
-    const int wide_groups = screen_width / wide_width;
+    const int wide_groups = raster.screen_width / wide_width;
     const RowRange range = row_range(rows);
     for (int g = 0; g < wide_groups; ++g)
         vector[g] = plan_group(columns + g * wide_width, wide_width, wide_reach, range, start[g], index[g]);
-    const int width = screen_width;
-    const int height = screen_height;
+    const int width = raster.screen_width;
+    const int height = raster.screen_height;
     uint8_t* out = screen;
     for (int y = 0; y < height; ++y, out += width) {
         if (repeats_row_above(rows, y)) {
@@ -261,47 +247,54 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void warp_copy_avx512vbmi
 
 }  // namespace
 
-bool warp_simd_supported(WarpPath path)
-{
+bool warp_simd_supported(WarpPath path) {
 #if defined(__wasm_simd128__)
     return path == WarpPath::wasm_simd128;
 #else
     __builtin_cpu_init();
     switch (path) {
-    case WarpPath::plain: return false;
-    case WarpPath::ssse3: return __builtin_cpu_supports("ssse3");
-    case WarpPath::avx2: return __builtin_cpu_supports("avx2");
-    case WarpPath::avx512vbmi:
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vbmi");
-    case WarpPath::wasm_simd128: return false;
+        case WarpPath::plain:
+            return false;
+        case WarpPath::ssse3:
+            return __builtin_cpu_supports("ssse3");
+        case WarpPath::avx2:
+            return __builtin_cpu_supports("avx2");
+        case WarpPath::avx512vbmi:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi");
+        case WarpPath::wasm_simd128:
+            return false;
     }
     return false;
 #endif
 }
 
 void warp_copy_simd(WarpPath path, const uint8_t* source, const int32_t* columns, const int32_t* rows,
-                    uint8_t* screen)
-{
+                    uint8_t* screen) {
 #if defined(__wasm_simd128__)
     if (path == WarpPath::wasm_simd128) warp_copy_wasm_simd128(source, columns, rows, screen);
 #else
     switch (path) {
-    case WarpPath::plain: break;
-    case WarpPath::ssse3: warp_copy_ssse3(source, columns, rows, screen); break;
-    case WarpPath::avx2: warp_copy_avx2(source, columns, rows, screen); break;
-    case WarpPath::avx512vbmi: warp_copy_avx512vbmi(source, columns, rows, screen); break;
-    case WarpPath::wasm_simd128: break;
+        case WarpPath::plain:
+            break;
+        case WarpPath::ssse3:
+            warp_copy_ssse3(source, columns, rows, screen);
+            break;
+        case WarpPath::avx2:
+            warp_copy_avx2(source, columns, rows, screen);
+            break;
+        case WarpPath::avx512vbmi:
+            warp_copy_avx512vbmi(source, columns, rows, screen);
+            break;
+        case WarpPath::wasm_simd128:
+            break;
     }
 #endif
 }
 
 #else  // no vector paths on this CPU family
 
-bool warp_simd_supported(WarpPath)
-{
-    return false;
-}
+bool warp_simd_supported(WarpPath) { return false; }
 
 void warp_copy_simd(WarpPath, const uint8_t*, const int32_t*, const int32_t*, uint8_t*) {}
 

@@ -9,5 +9,4 @@
 bool warp_simd_supported(WarpPath path);
 
 // Only for a path warp_simd_supported accepts.
-void warp_copy_simd(WarpPath path, const uint8_t* source, const int32_t* columns, const int32_t* rows,
-                    uint8_t* screen);
+void warp_copy_simd(WarpPath path, const uint8_t* source, const int32_t* columns, const int32_t* rows, uint8_t* screen);

@@ -2,7 +2,7 @@
 
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 namespace {
 
@@ -28,21 +28,21 @@ const EulerAngles light_angles = {0, -1879048192, INT32_MIN};  // heading -157.5
 const Vec3i light_position = {0, 0, 0};
 
 void camera_follow() {
-    camera_position.x = follow(fish.position.x, camera_x_quotient_limit, camera_x_limit);
-    camera_position.y = follow(fish.position.y, camera_y_quotient_limit, camera_y_limit);
+    scene.camera_position.x = follow(scene.fish.position.x, camera_x_quotient_limit, camera_x_limit);
+    scene.camera_position.y = follow(scene.fish.position.y, camera_y_quotient_limit, camera_y_limit);
 }
 
 void view_update() {
-    matrix_from_angles(camera_angles, camera_position, camera_matrix);
-    matrix_invert(camera_matrix, view_matrix);
-    matrix_multiply(view_matrix, body_matrix, nose_matrix);
+    matrix_from_angles(camera_angles, scene.camera_position, scene.camera_matrix);
+    matrix_invert(scene.camera_matrix, scene.view_matrix);
+    matrix_multiply(scene.view_matrix, scene.body_matrix, scene.nose_matrix);
     for (int s = 0; s < segment_count; ++s) {
-        matrix_multiply(view_matrix, segment_matrices[s], ring_matrices[s]);
+        matrix_multiply(scene.view_matrix, scene.segment_matrices[s], scene.ring_matrices[s]);
     }
-    matrix_from_angles(light_angles, light_position, light_matrix);
+    matrix_from_angles(light_angles, light_position, scene.light_matrix);
     Matrix4d light_inverse;
-    matrix_invert(light_matrix, light_inverse);
-    matrix_multiply(light_inverse, body_matrix, nose_normal_matrix);
+    matrix_invert(scene.light_matrix, light_inverse);
+    matrix_multiply(light_inverse, scene.body_matrix, scene.nose_normal_matrix);
 }
 
 namespace {
@@ -50,7 +50,7 @@ namespace {
 // At K > 1 a position the 1x clamp lets through (its quotient is exactly the
 // limit) can lie up to K - 1 finer pixels beyond it: held at the limit.
 int32_t camera_pixel(int32_t coordinate, int32_t quotient_limit) {
-    const int64_t k = raster_detail;
+    const int64_t k = raster.detail;
     const int64_t p = int64_t{coordinate} * k / units_per_background_pixel;
     const int64_t limit = quotient_limit * k;
     return static_cast<int32_t>(p < -limit ? -limit : (p > limit ? limit : p));
@@ -58,14 +58,14 @@ int32_t camera_pixel(int32_t coordinate, int32_t quotient_limit) {
 
 }  // namespace
 
-int32_t camera_pixel_x() { return camera_pixel(camera_position.x, camera_x_quotient_limit); }
+int32_t camera_pixel_x() { return camera_pixel(scene.camera_position.x, camera_x_quotient_limit); }
 
-int32_t camera_pixel_y() { return camera_pixel(camera_position.y, camera_y_quotient_limit); }
+int32_t camera_pixel_y() { return camera_pixel(scene.camera_position.y, camera_y_quotient_limit); }
 
 const uint8_t* background_window() {
-    const int64_t k = raster_detail;
+    const int64_t k = raster.detail;
     const int64_t cx = camera_pixel_x();
     const int64_t cy = camera_pixel_y();
     const int64_t row_bytes = background_width * k;
-    return background_image.data() + image_pixel_offset + (140 * k - cy) * row_bytes + (160 * k + cx);
+    return assets.background_image.data() + image_pixel_offset + (140 * k - cy) * row_bytes + (160 * k + cx);
 }

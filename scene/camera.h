@@ -1,13 +1,13 @@
 #pragma once
 // The camera that follows the fish sideways, and the fixed light frame.
-#include "scene/math3d.h"
 #include "scene/fish.h"
+#include "scene/math3d.h"
 #include "scene/scene_state.h"
 
 inline constexpr int32_t units_per_background_pixel = 196608;  // 3 units
 
-// camera_position (z fixed at 470 units) and the view matrices live in
-// scene_state.
+// scene.camera_position (z fixed at 470 units) and the view matrices live
+// in the scene's record.
 extern const EulerAngles camera_angles;
 extern const EulerAngles light_angles;
 extern const Vec3i light_position;
@@ -24,7 +24,7 @@ void view_update();
 int32_t camera_pixel_x();
 int32_t camera_pixel_y();
 
-// Top-left pixel of the screen-sized part of background_image (at detail K,
+// Top-left pixel of the screen-sized part of assets.background_image (at detail K,
 // 640K x 480K) behind the fish: row 140K - cy, column 160K + cx, with cx and
 // cy from camera_pixel_x and camera_pixel_y.
 const uint8_t* background_window();

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 constexpr int32_t max_frame_ticks = 100;
-constexpr int32_t target_timeout_ticks = 1280;           // 20 s
+constexpr int32_t target_timeout_ticks = 1280;                 // 20 s
 constexpr double target_reached_squared = 1546188226560000.0;  // (600 units)^2
 constexpr double target_spacing_squared = 2.473901162496e16;   // (2400 units)^2
 constexpr int32_t target_y_limit = 32768000;                   // 500 units
@@ -51,20 +51,20 @@ const Matrix4d& light_frame_inverse() {
 double angle_from_atan2(double y, double x) { return exact_atan2(y, x) / pi * 2147483648.0; }
 
 void choose_target() {
-    const Vec3i old = fish.target;
+    const Vec3i old = scene.fish.target;
     Vec3i d;
     do {
         const int32_t r1 = fish_random();
         const int32_t r2 = fish_random();
         const int32_t r3 = fish_random();
-        fish.target.x = static_cast<int32_t>(r1 * 235929600.0 * inverse_random_max + (-117964800.0));
-        int32_t y = static_cast<int32_t>(
-            (r2 * 65536000.0 * inverse_random_max + (-34492631.0)) * 0.3333333333333333 + fish.target.y);
+        scene.fish.target.x = static_cast<int32_t>(r1 * 235929600.0 * inverse_random_max + (-117964800.0));
+        int32_t y = static_cast<int32_t>((r2 * 65536000.0 * inverse_random_max + (-34492631.0)) * 0.3333333333333333 +
+                                         scene.fish.target.y);
         if (y < -target_y_limit) y = -target_y_limit;
         if (y > target_y_limit) y = target_y_limit;
-        fish.target.y = y;
-        fish.target.z = static_cast<int32_t>(r3 * 32768000.0 * inverse_random_max + (-16384000.0));
-        d = difference(fish.target, old);
+        scene.fish.target.y = y;
+        scene.fish.target.z = static_cast<int32_t>(r3 * 32768000.0 * inverse_random_max + (-16384000.0));
+        d = difference(scene.fish.target, old);
     } while (squared_length(d) < target_spacing_squared);
 }
 
@@ -83,7 +83,7 @@ int32_t pitch_turn(double wanted, int32_t pitch) {
 }
 
 int32_t fish_random() {
-    uint32_t& state = scene_state.random_state;
+    uint32_t& state = scene.random_state;
     state = state * 1103515245u + 12345u;
     return static_cast<int32_t>((state >> 16) & 32767u);
 }
@@ -92,50 +92,50 @@ void fish_update() {
     // 1. Ticks since the previous call; the first call and long gaps count 0.
     {
         const int32_t now = tick_count.load();
-        if (fish.frame_ticks < 0) {
-            fish.frame_ticks = 0;
+        if (scene.fish.frame_ticks < 0) {
+            scene.fish.frame_ticks = 0;
         } else {
-            const int32_t d = wrap_sub(now, fish.last_tick);
-            fish.frame_ticks = d <= max_frame_ticks ? d : 0;
+            const int32_t d = wrap_sub(now, scene.fish.last_tick);
+            scene.fish.frame_ticks = d <= max_frame_ticks ? d : 0;
         }
-        fish.last_tick = now;
+        scene.fish.last_tick = now;
     }
 
     // 2. Forward along the previous frame's local -z, 2.5 units per tick.
     {
-        const int32_t speed = wrap_sub(0, wrap_mul(wrap_mul(5, fish.frame_ticks), 65536)) / 2;
+        const int32_t speed = wrap_sub(0, wrap_mul(wrap_mul(5, scene.fish.frame_ticks), 65536)) / 2;
         Vec3d delta;
-        transform_direction(body_matrix, {0.0, 0.0, static_cast<double>(speed)}, delta);
-        fish.position.x = trunc_saturated(fish.position.x + delta.x);
-        fish.position.y = trunc_saturated(fish.position.y + delta.y);
-        fish.position.z = trunc_saturated(fish.position.z + delta.z);
+        transform_direction(scene.body_matrix, {0.0, 0.0, static_cast<double>(speed)}, delta);
+        scene.fish.position.x = trunc_saturated(scene.fish.position.x + delta.x);
+        scene.fish.position.y = trunc_saturated(scene.fish.position.y + delta.y);
+        scene.fish.position.z = trunc_saturated(scene.fish.position.z + delta.z);
     }
 
     // 3. A new target when this one is reached or has been chased too long.
-    Vec3i d = difference(fish.target, fish.position);
+    Vec3i d = difference(scene.fish.target, scene.fish.position);
     {
         const int32_t now = tick_count.load();
         if (squared_length(d) < target_reached_squared ||
-            wrap_sub(now, fish.last_target_tick) > target_timeout_ticks) {
+            wrap_sub(now, scene.fish.last_target_tick) > target_timeout_ticks) {
             choose_target();
-            fish.last_target_tick = now;
-            d = difference(fish.target, fish.position);
+            scene.fish.last_target_tick = now;
+            d = difference(scene.fish.target, scene.fish.position);
         }
     }
 
     // 4. Heading: turn harder the further the target lies off course.
     {
-        const double wanted = angle_from_atan2(static_cast<double>(wrap_sub(0, d.x)),
-                                               static_cast<double>(wrap_sub(0, d.z)));
-        fish.yaw = wrap_add(fish.yaw, heading_turn(wanted, fish.yaw));
+        const double wanted =
+            angle_from_atan2(static_cast<double>(wrap_sub(0, d.x)), static_cast<double>(wrap_sub(0, d.z)));
+        scene.fish.yaw = wrap_add(scene.fish.yaw, heading_turn(wanted, scene.fish.yaw));
     }
 
     // 5. Sway the head about the steering heading.
     {
         const int32_t now = tick_count.load();
         const double h =
-            exact_sin(std::fmod(now * 0.03333333333333333, 6.251769380643688)) * 536870912.0 + fish.yaw;
-        fish.angles.heading = trunc_wrapped(h);
+            exact_sin(std::fmod(now * 0.03333333333333333, 6.251769380643688)) * 536870912.0 + scene.fish.yaw;
+        scene.fish.angles.heading = trunc_wrapped(h);
     }
 
     // 6. Pitch towards the target's elevation.
@@ -143,32 +143,32 @@ void fish_update() {
         const double dx = d.x, dy = d.y, dz = d.z;
         const double horizontal = std::sqrt(dz * dz + dx * dx);
         const double wanted = angle_from_atan2(dy, horizontal);
-        fish.angles.pitch = wrap_add(fish.angles.pitch, pitch_turn(wanted, fish.angles.pitch));
+        scene.fish.angles.pitch = wrap_add(scene.fish.angles.pitch, pitch_turn(wanted, scene.fish.angles.pitch));
     }
 
     // 7. Remember the heading; bank by the change since the last frame.
-    int32_t* const h = fish.heading_history;
+    int32_t* const h = scene.fish.heading_history;
     for (int i = heading_history_length - 1; i >= 1; --i) h[i] = h[i - 1];
-    h[0] = fish.angles.heading;
-    fish.angles.roll = wrap_mul(5, wrap_sub(h[0], h[1]));
+    h[0] = scene.fish.angles.heading;
+    scene.fish.angles.roll = wrap_mul(5, wrap_sub(h[0], h[1]));
 
     // 8. The head.
-    matrix_from_angles(fish.angles, fish.position, body_matrix);
+    matrix_from_angles(scene.fish.angles, scene.fish.position, scene.body_matrix);
 
     // 9. The body chain: each segment takes an older heading and hangs
     //    behind the centre of the ring before it.
     {
         const Matrix4d& light_inverse = light_frame_inverse();
 
-        Vec3d p = {static_cast<double>(fish.position.x), static_cast<double>(fish.position.y),
-                   static_cast<double>(fish.position.z)};
+        Vec3d p = {static_cast<double>(scene.fish.position.x), static_cast<double>(scene.fish.position.y),
+                   static_cast<double>(scene.fish.position.z)};
         double z_prev = 0.0;
         for (int s = 0; s < segment_count; ++s) {
-            const EulerAngles a = {fish.angles.pitch, h[3 + 4 * s],
+            const EulerAngles a = {scene.fish.angles.pitch, h[3 + 4 * s],
                                    wrap_mul(5, wrap_sub(h[2 + 4 * s], h[3 + 4 * s]))};
             Matrix4d rotation;
             matrix_from_angles(a, {0, 0, 0}, rotation);
-            matrix_multiply(light_inverse, rotation, segment_normal_matrices[s]);
+            matrix_multiply(light_inverse, rotation, scene.segment_normal_matrices[s]);
 
             // The same rotation placed at the chain point (what
             // matrix_from_angles would give with that position).
@@ -176,15 +176,13 @@ void fish_update() {
             placed.m[0][3] = trunc_saturated(p.x);
             placed.m[1][3] = trunc_saturated(p.y);
             placed.m[2][3] = trunc_saturated(p.z);
-            Matrix4d back = {{{1.0, 0.0, 0.0, 0.0},
-                              {0.0, 1.0, 0.0, 0.0},
-                              {0.0, 0.0, 1.0, -z_prev},
-                              {0.0, 0.0, 0.0, 1.0}}};
-            matrix_multiply(placed, back, segment_matrices[s]);
+            Matrix4d back = {
+                {{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, -z_prev}, {0.0, 0.0, 0.0, 1.0}}};
+            matrix_multiply(placed, back, scene.segment_matrices[s]);
 
             z_prev = ring_z[s];
             const Vec3d ring_centre_model = {0.0, 0.0, z_prev};
-            transform_point(segment_matrices[s], ring_centre_model, p);
+            transform_point(scene.segment_matrices[s], ring_centre_model, p);
         }
     }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "scene/math3d.h"
-#include "scene/scene_state.h"  // fish, body_matrix, segment matrices
+#include "scene/scene_state.h"  // scene.fish, scene.body_matrix, the segment matrices
 
 // The fish's own random generator: 32-bit LCG, state 1 at start, never reseeded.
 int32_t fish_random();

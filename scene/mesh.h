@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "scene/math3d.h"
-#include "scene/scene_state.h"  // mesh_vertices, view_vertices, scene_faces and their counts
+#include "scene/scene_state.h"  // scene.mesh_vertices, scene.scene_faces and their counts
 
 extern const double ring_width[ring_count];
 extern const double ring_height[ring_count];
-extern const double ring_z[ring_count];  // 16.16
+extern const double ring_z[ring_count];           // 16.16
 inline constexpr double tail_tip_z = 13631488.0;  // 208 units
 
 void scene_init();

@@ -2,19 +2,18 @@
 // One frame of the fish: transform, depth keys, sort, draw list.
 #include <cstdint>
 
-#include "raster/fill_polygon.h"
+#include "raster/fill_triangle.h"
 #include "scene/mesh.h"
-#include "scene/scene_state.h"  // depth_entries, draw_list_polygon, projection
+#include "scene/scene_state.h"  // scene.scratch: view_vertices, depth_entries, draw_list_triangle
 
-// The projection (focal_length, centre_x, centre_y) is written every frame by
-// scene_render.
 inline constexpr int32_t near_z = -32768;  // 16.16; a point is in front when z < near_z
 // A projected coordinate beyond this many pixels from the centre drops the face.
 inline constexpr int32_t max_projected = 30000;  // original pixels
 
-// Draws the fish into the draw buffer (raster_context.frame_buffers[0]):
-// sets the projection here and in raster_context, transforms the vertices
-// into view_vertices, keys and sorts the faces back to front, draws them.
+// Draws the fish into the draw buffer (raster.frame_buffers[0]): sets the
+// projection and the clip window of raster, transforms the vertices into
+// scene.scratch.view_vertices, keys and sorts the faces back to front into
+// scene.scratch.depth_entries, draws them.
 void scene_render();
 
 // Quicksort with the first entry as pivot; ascending keys.  Entries equal to
@@ -22,17 +21,18 @@ void scene_render();
 void depth_sort(DepthEntry* begin, DepthEntry* end);
 
 // Light-map coordinates, near clip, projection, culling and filler calls
-// for entries[0 .. count-1], in that order.  count >= 1.
+// for entries[0 .. count-1], in that order.  count >= 1.  Each triangle
+// goes to the filler in scene.scratch.draw_list_triangle, rebuilt per triangle.
 void draw_faces(int32_t count, const DepthEntry* entries);
 
 // A face after light-map coordinates, near clipping and projection: 0, 3
 // or 4 corners (0 also when a projected coordinate lies beyond
 // max_projected).  draw_faces draws corners (0, 1, 2) and, for 4, (0, 2, 3).
-// At detail K the corners are projected at K times the focal length; which
-// faces are dropped and which face the viewer is decided on the original
-// projection (`original_x`, `original_y`: the corners' screen positions at
-// K = 1, the same as `corner`'s there), so that every K keeps and culls the
-// same faces.
+// Projects with raster.projection, made for raster.detail K: at K > 1 the
+// corners are projected at K times the focal length; which faces are
+// dropped and which face the viewer is decided on the original projection
+// (`original_x`, `original_y`: the corners' screen positions at K = 1, the
+// same as `corner`'s there), so that every K keeps and culls the same faces.
 struct FacePolygon {
     const uint8_t* map;  // face.light_map (spot map) or + 65536 (ring map)
     int32_t count;
@@ -47,6 +47,3 @@ FacePolygon face_polygon(const SceneFace& face);
 bool faces_viewer(const FillVertex& a, const FillVertex& b, const FillVertex& c);
 // The same on the corners i, j, k of a polygon's original positions.
 bool original_faces_viewer(const FacePolygon& polygon, int i, int j, int k);
-
-// draw_list_polygon is the record draw_faces hands to fill_shaded_polygon,
-// rebuilt per triangle.

@@ -1,5 +1,5 @@
 #include "scene/scene_state.h"
 
-SceneState scene_state;
+SceneState scene;
 
-void scene_reset() { scene_state = SceneState{}; }
+void scene_reset() { scene = SceneState{}; }

@@ -1,16 +1,16 @@
 #pragma once
 // Everything of the scene that changes while the demo runs, in one record:
 // the mesh, the fish and its random generator, the camera and the matrices
-// of a frame, the wave tables and the draw list's work.  scene_reset() puts
-// the whole record back to its start values at once, so a second run of the
-// demo in one process starts exactly as the first.  The names below are the
-// parts' own names, used throughout the scene code.
+// of a frame, the wave tables and the draw list's scratch.  scene_reset()
+// puts the whole record back to its start values at once, so a second run
+// of the demo in one process starts exactly as the first.
 //
-// tick_count is not part of it: it belongs to the clock.
+// tick_count is not part of it: it belongs to the clock; nor is the
+// projection: the raster holds it (raster.projection).
 #include <cstdint>
 
-#include "raster/fill_polygon.h"
-#include "raster/raster_context.h"
+#include "raster/fill_triangle.h"
+#include "raster/raster_state.h"
 #include "scene/math3d.h"
 #include "scene/scene_types.h"
 
@@ -26,10 +26,20 @@ inline constexpr FishState fish_start = {
 };
 inline constexpr Vec3i camera_start = {0, 0, 30801920};  // z 470 units
 
+// Rewritten every frame before it is read, so no frame hands anything in it
+// to the next: scene_render fills view_vertices and depth_entries, and
+// draw_faces rebuilds draw_list_triangle for every triangle it hands to the
+// filler.  Kept in the record for its fixed place (scene_faces point into
+// view_vertices).
+struct SceneScratch {
+    ViewVertex view_vertices[max_vertices]{};  // index i matches mesh_vertices[i]
+    DepthEntry depth_entries[max_faces]{};     // one per face, sorted back to front
+    FillTriangle draw_list_triangle{};
+};
+
 struct SceneState {
     // The mesh, built by scene_init.
     MeshVertex mesh_vertices[max_vertices]{};
-    ViewVertex view_vertices[max_vertices]{};
     SceneFace scene_faces[max_faces]{};
     int32_t vertex_count = 0;
     int32_t face_count = 0;
@@ -56,45 +66,10 @@ struct SceneState {
     int32_t wave_columns[max_screen_width]{};
     int32_t wave_rows[max_screen_height]{};
 
-    // The draw list: sort order, projection, and the record handed to the filler.
-    DepthEntry depth_entries[max_faces]{};
-    int32_t focal_length = 0;  // 160K once scene_render has run
-    int32_t centre_x = 0;      // 160K
-    int32_t centre_y = 0;      // 100K
-    int32_t projection_detail = 1;  // K: focal_length and centre are K times the original's
-    FillPolygon draw_list_polygon{};
+    SceneScratch scratch;
 };
 
-extern SceneState scene_state;
+extern SceneState scene;
 
-// Puts scene_state back to its start values, as before scene_init.
+// Puts scene back to its start values, as before scene_init.
 void scene_reset();
-
-inline MeshVertex (&mesh_vertices)[max_vertices] = scene_state.mesh_vertices;
-inline ViewVertex (&view_vertices)[max_vertices] = scene_state.view_vertices;
-inline SceneFace (&scene_faces)[max_faces] = scene_state.scene_faces;
-inline int32_t& vertex_count = scene_state.vertex_count;
-inline int32_t& face_count = scene_state.face_count;
-
-inline FishState& fish = scene_state.fish;
-inline Matrix4d& body_matrix = scene_state.body_matrix;
-inline Matrix4d (&segment_matrices)[segment_count] = scene_state.segment_matrices;
-inline Matrix4d (&segment_normal_matrices)[segment_count] = scene_state.segment_normal_matrices;
-
-inline Vec3i& camera_position = scene_state.camera_position;
-inline Matrix4d& camera_matrix = scene_state.camera_matrix;
-inline Matrix4d& view_matrix = scene_state.view_matrix;
-inline Matrix4d& nose_matrix = scene_state.nose_matrix;
-inline Matrix4d (&ring_matrices)[segment_count] = scene_state.ring_matrices;
-inline Matrix4d& light_matrix = scene_state.light_matrix;
-inline Matrix4d& nose_normal_matrix = scene_state.nose_normal_matrix;
-
-inline int32_t (&wave_columns)[max_screen_width] = scene_state.wave_columns;
-inline int32_t (&wave_rows)[max_screen_height] = scene_state.wave_rows;
-
-inline DepthEntry (&depth_entries)[max_faces] = scene_state.depth_entries;
-inline int32_t& focal_length = scene_state.focal_length;
-inline int32_t& centre_x = scene_state.centre_x;
-inline int32_t& centre_y = scene_state.centre_y;
-inline int32_t& projection_detail = scene_state.projection_detail;
-inline FillPolygon& draw_list_polygon = scene_state.draw_list_polygon;

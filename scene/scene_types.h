@@ -8,13 +8,13 @@ inline constexpr int heading_history_length = 28;
 inline constexpr int segment_count = 7;
 
 struct FishState {
-    Vec3i position;  // the nose, 16.16
-    Vec3i target;    // the point the fish steers to
+    Vec3i position;      // the nose, 16.16
+    Vec3i target;        // the point the fish steers to
     EulerAngles angles;  // pitch, heading with sway, roll
     int32_t yaw;         // steering heading without the sway
     int32_t last_target_tick;
     int32_t last_tick;
-    int32_t frame_ticks;  // -1 before the first call
+    int32_t frame_ticks;                              // -1 before the first call
     int32_t heading_history[heading_history_length];  // entry 0 the newest
 };
 
@@ -23,8 +23,8 @@ inline constexpr int max_faces = 112;
 inline constexpr int ring_count = 7;
 
 struct MeshVertex {
-    Vec3d position;                 // model space, 16.16
-    Vec3d normal;                   // length 4161536.0 (63.5 units)
+    Vec3d position;                   // model space, 16.16
+    Vec3d normal;                     // length 4161536.0 (63.5 units)
     const Matrix4d* position_matrix;  // model -> view, recomputed every frame
     const Matrix4d* normal_matrix;    // model -> light frame (rotation only)
 };
@@ -35,9 +35,9 @@ struct ViewVertex {
 };
 
 struct SceneFace {
-    ViewVertex* vertex[3];   // a, b, c
-    const uint8_t* light_map;  // light_maps (spot map; ring map at +65536)
-    const uint8_t* shade;      // shade_table
+    ViewVertex* vertex[3];     // a, b, c
+    const uint8_t* light_map;  // assets.light_maps (spot map; ring map at +65536)
+    const uint8_t* shade;      // assets.shade_table
 };
 
 struct DepthEntry {

@@ -9,8 +9,8 @@
 namespace {
 
 constexpr double two_pi = 6.283185307179586;
-constexpr double column_step = 0.05;                // radians per column
-constexpr double row_step = 0.09090909090909091;    // radians per row
+constexpr double column_step = 0.05;              // radians per column
+constexpr double row_step = 0.09090909090909091;  // radians per row
 
 // The tables track cos(phase) by rotating from the first entry's exact phase
 // instead of calling fmod and cos per entry.  How far that can drift from the
@@ -88,7 +88,7 @@ int32_t wave_row_entry(int32_t j, int32_t cy, int32_t t, int32_t k) {
 
 void wave_tables_update() {
     const int32_t t = wrap_mul(tick_count.load(), 2) / 3;
-    const int32_t k = raster_detail;
+    const int32_t k = raster.detail;
     const int32_t columns = 320 * k;
     const int32_t rows = 200 * k;
     double cosines[max_screen_width];
@@ -98,7 +98,7 @@ void wave_tables_update() {
     rotated_cosines(column_phase(0, cx, t, k), column_step / k, columns, cosines);
     for (int32_t i = 0; i < columns; ++i) {
         const double v = column_value(i, cosines[i], k);
-        wave_columns[i] = near_integer(v) ? wave_column_entry(i, cx, t, k) : static_cast<int32_t>(v);
+        scene.wave_columns[i] = near_integer(v) ? wave_column_entry(i, cx, t, k) : static_cast<int32_t>(v);
     }
 
     // 200K screen rows over 197K source rows, shifted by 0..3K; faster and shorter.
@@ -106,6 +106,6 @@ void wave_tables_update() {
     rotated_cosines(row_phase(0, cy, t, k), row_step / k, rows, cosines);
     for (int32_t j = 0; j < rows; ++j) {
         const double v = row_value(j, cosines[j], k);
-        wave_rows[j] = near_integer(v) ? wave_row_entry(j, cy, t, k) : static_cast<int32_t>(v) * columns;
+        scene.wave_rows[j] = near_integer(v) ? wave_row_entry(j, cy, t, k) : static_cast<int32_t>(v) * columns;
     }
 }

@@ -2,10 +2,10 @@
 // The background ripple: per screen column and row, where to read from.
 #include <cstdint>
 
-#include "scene/scene_state.h"  // wave_columns (source column), wave_rows (source row * screen width)
+#include "scene/scene_state.h"  // scene.wave_columns (source column), scene.wave_rows (source row * screen width)
 
-// Reads tick_count, camera_position and the raster's detail K; rewrites the
-// first 320K entries of wave_columns and the first 200K of wave_rows.  The
+// Reads tick_count, scene.camera_position and raster.detail K; rewrites the
+// first 320K entries of scene.wave_columns and the first 200K of scene.wave_rows.  The
 // waves on screen are the same at every K: wavelength, amplitude and speed
 // are in original pixels, K finer pixels each.
 void wave_tables_update();

@@ -14,7 +14,7 @@
 #include "flow/detail_change.h"
 #include "flow/platform.h"
 #include "raster/present.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "sdl/display_sdl.h"
 #include "sdl/keyboard_sdl.h"
 #include "sdl/window_picture.h"
@@ -91,12 +91,12 @@ void show() {
     SDL_GetRendererOutputSize(renderer, &output_width, &output_height);
     const PictureLayout layout = picture_layout(output_width, output_height);
     const SDL_Rect destination{layout.x, layout.y, layout.width, layout.height};
-    if (!ensure_picture(window_picture_for(layout.width, layout.height, screen_width, screen_height)))
+    if (!ensure_picture(window_picture_for(layout.width, layout.height, raster.screen_width, raster.screen_height)))
         fail("cannot draw into the window");
     void* pixels;
     int pitch;
     if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) == 0) {
-        make_window_picture(visible_frame_buffer, colours, picture_size, static_cast<uint8_t*>(pixels), pitch);
+        make_window_picture(raster.visible_frame_buffer, colours, picture_size, static_cast<uint8_t*>(pixels), pitch);
         SDL_UnlockTexture(picture);
     }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -127,7 +127,7 @@ void follow_output_size() {
     detail_output_height = output_height;
     const int detail = detail_for_output(output_width, output_height);
     // Natively the art is always there; were it not, the present detail stays.
-    if (detail != raster_detail) change_demo_detail(detail);
+    if (detail != raster.detail) change_demo_detail(detail);
 }
 
 }  // namespace
@@ -187,8 +187,10 @@ PictureLayout picture_layout(int output_width, int output_height) {
     }
     layout.x = (output_width - layout.width) / 2;
     layout.y = (output_height - layout.height) / 2;
-    layout.scaled_width = screen_width * std::max(1, (layout.width + screen_width - 1) / screen_width);
-    layout.scaled_height = screen_height * std::max(1, (layout.height + screen_height - 1) / screen_height);
+    layout.scaled_width =
+        raster.screen_width * std::max(1, (layout.width + raster.screen_width - 1) / raster.screen_width);
+    layout.scaled_height =
+        raster.screen_height * std::max(1, (layout.height + raster.screen_height - 1) / raster.screen_height);
     return layout;
 }
 
@@ -220,7 +222,7 @@ void display_open() {
 #ifdef TALUVERN_X11
     if (driver != nullptr && std::strcmp(driver, "x11") == 0) watch_x_display();
 #endif
-    std::memset(visible_frame_buffer, 0, screen_size);
+    std::memset(raster.visible_frame_buffer, 0, raster.screen_size);
     std::fill(std::begin(colours), std::end(colours), 0xFF000000u);
 
     SDL_Rect desktop{0, 0, 960, 720};

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 #ifndef TALUVERN_VERSION
 #error "TALUVERN_VERSION must come from the build (the project's version)"

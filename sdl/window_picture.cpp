@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 namespace {
 

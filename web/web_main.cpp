@@ -68,12 +68,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run_status() { return web_run.status; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_request_detail(int detail) { web_run.requested_detail = detail; }
 
-extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_visible_frame() { return visible_frame_buffer; }
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_visible_frame() { return raster.visible_frame_buffer; }
 
-extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_width() { return raster_state.screen_width; }
-extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_height() { return raster_state.screen_height; }
+extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_width() { return raster.screen_width; }
+extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_height() { return raster.screen_height; }
 
-extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_demo_palette() { return demo_palette; }
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_demo_palette() { return assets.demo_palette; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int32_t web_tick_count() { return tick_count.load(); }
 

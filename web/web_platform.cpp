@@ -50,8 +50,8 @@ bool limit_reached() {
 
 // The page looks the colours up itself (on the graphics card where it can).
 void show_picture(bool present) {
-    page_show_picture(visible_frame_buffer, colours, present ? 1 : 0, raster_state.screen_width,
-                      raster_state.screen_height);
+    page_show_picture(raster.visible_frame_buffer, colours, present ? 1 : 0, raster.screen_width,
+                      raster.screen_height);
 }
 
 // Real time: the ticks that fell due since the last call.
@@ -92,7 +92,7 @@ void queue_music() {
 // in the capture's order.
 void capture_present() {
     const int64_t present = web_run.presents;
-    page_record_frame(visible_frame_buffer, static_cast<int>(raster_state.screen_size), static_cast<int>(present));
+    page_record_frame(raster.visible_frame_buffer, static_cast<int>(raster.screen_size), static_cast<int>(present));
     const int64_t samples = samples_of_present(present, web_run.options.frame_rate);
     music_chunk.resize(static_cast<size_t>(2 * samples));
     // Always rendered: the song must move on and reach its end.

@@ -19,11 +19,11 @@ int cell(int row, int column) { return row * 256 + column; }
 class ShadeTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        make_ramp_palette(demo_palette);
-        std::memset(shade_table, 0, sizeof shade_table);
+        make_ramp_palette(assets.demo_palette);
+        std::memset(assets.shade_table, 0, sizeof assets.shade_table);
         build_shade_table();
     }
-    void TearDown() override { std::memset(demo_palette, 0, sizeof demo_palette); }
+    void TearDown() override { std::memset(assets.demo_palette, 0, sizeof assets.demo_palette); }
 };
 
 TEST_F(ShadeTableTest, SampleValues) {
@@ -37,18 +37,18 @@ TEST_F(ShadeTableTest, SampleValues) {
         {23, black, 129},
     };
     for (const auto& s : samples)
-        EXPECT_EQ(s.expected, shade_table[s.light * 256 + s.colour])
+        EXPECT_EQ(s.expected, assets.shade_table[s.light * 256 + s.colour])
             << "light " << s.light << " colour " << s.colour;
-    for (int light = 0; light <= 22; ++light) EXPECT_EQ(128, shade_table[light * 256 + black]);
+    for (int light = 0; light <= 22; ++light) EXPECT_EQ(128, assets.shade_table[light * 256 + black]);
 }
 
 TEST_F(ShadeTableTest, AlwaysTheRedRampAndNeverDarkerWithMoreLight) {
     for (int c = 0; c < 256; ++c)
         for (int s = 0; s < 256; ++s) {
-            int entry = shade_table[s * 256 + c];
+            int entry = assets.shade_table[s * 256 + c];
             ASSERT_GE(entry, 128);
             if (s > 0) {
-                ASSERT_GE(entry, shade_table[(s - 1) * 256 + c]) << s << " " << c;
+                ASSERT_GE(entry, assets.shade_table[(s - 1) * 256 + c]) << s << " " << c;
             }
         }
 }
@@ -56,8 +56,8 @@ TEST_F(ShadeTableTest, AlwaysTheRedRampAndNeverDarkerWithMoreLight) {
 TEST_F(ShadeTableTest, TwinColoursShadeAlike) {
     // Entries 0/1 and 128/129 are all black, 127 and 255 white.
     for (int s = 0; s < 256; ++s) {
-        EXPECT_EQ(shade_table[s * 256 + 0], shade_table[s * 256 + 129]);
-        EXPECT_EQ(shade_table[s * 256 + 127], shade_table[s * 256 + 255]);
+        EXPECT_EQ(assets.shade_table[s * 256 + 0], assets.shade_table[s * 256 + 129]);
+        EXPECT_EQ(assets.shade_table[s * 256 + 127], assets.shade_table[s * 256 + 255]);
     }
 }
 
@@ -87,8 +87,8 @@ int direct_light(int row, int column, double c) {
 class LightMapTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::memset(light_maps, 0xAB, sizeof light_maps);
-        std::memset(light_flip_table, 0xAB, sizeof light_flip_table);
+        std::memset(assets.light_maps, 0xAB, sizeof assets.light_maps);
+        std::memset(assets.light_flip_table, 0xAB, sizeof assets.light_flip_table);
         build_light_maps();
         build_light_flip_table();
     }
@@ -165,7 +165,7 @@ TEST_F(LightMapTest, FlipSampleValues) {
     };
     for (const auto& s : samples) {
         SCOPED_TRACE(s.name);
-        EXPECT_EQ(s.expected, light_flip_table[cell(s.row, s.column)]);
+        EXPECT_EQ(s.expected, assets.light_flip_table[cell(s.row, s.column)]);
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(LightMapTest, FlipMatchesTheCellByCellDefinitionEverywhere) {
     int mismatches = 0;
     for (int row = 0; row < 256; ++row)
         for (int column = 0; column < 256; ++column) {
-            int to = light_flip_table[cell(row, column)];
+            int to = assets.light_flip_table[cell(row, column)];
             if (to != direct_flip(row, column) && ++mismatches < 5)
                 ADD_FAILURE() << row << "," << column << " -> " << to;
             int to_row = to >> 8, to_column = to & 255;
@@ -199,7 +199,7 @@ TEST_F(LightMapTest, RingAtTheFlippedCellMatchesTheSpot) {
         for (int column = 0; column < 256; ++column) {
             int dx = column - 128, dy = row - 128;
             if (dx * dx + dy * dy >= 128 * 128) continue;
-            int difference = std::abs(ring_light_map[light_flip_table[cell(row, column)]] -
+            int difference = std::abs(ring_light_map[assets.light_flip_table[cell(row, column)]] -
                                       spot_light_map[cell(row, column)]);
             ASSERT_LE(difference, 8) << row << "," << column;
             ++inside;

@@ -105,42 +105,42 @@ protected:
 
     void SetUp() override {
         make_ramp_palette(ramp);
-        background_image.assign(background_image_size, 0);
+        assets.background_image.assign(background_image_size, 0);
         ImageHeader header = make_image_header(640, 480);
-        std::memcpy(background_image.data(), &header, sizeof header);
+        std::memcpy(assets.background_image.data(), &header, sizeof header);
         // 8-bit components as stored; the low two bits set to show they drop.
         for (int k = 0; k < 768; ++k)
-            background_image[image_palette_offset + size_t(k)] = uint8_t(ramp[k] << 2 | 3);
-        for (size_t k = image_pixel_offset; k < background_image.size(); ++k)
-            background_image[k] = uint8_t(k * 7 % 256);
-        original = background_image;
-        std::memset(demo_palette, 0xEE, sizeof demo_palette);
+            assets.background_image[image_palette_offset + size_t(k)] = uint8_t(ramp[k] << 2 | 3);
+        for (size_t k = image_pixel_offset; k < assets.background_image.size(); ++k)
+            assets.background_image[k] = uint8_t(k * 7 % 256);
+        original = assets.background_image;
+        std::memset(assets.demo_palette, 0xEE, sizeof assets.demo_palette);
     }
     void TearDown() override {
-        background_image = std::vector<uint8_t>();
-        std::memset(demo_palette, 0, sizeof demo_palette);
+        assets.background_image = std::vector<uint8_t>();
+        std::memset(assets.demo_palette, 0, sizeof assets.demo_palette);
     }
 };
 
 TEST_F(BackgroundPaletteTest, DemoPaletteIsThePictureShiftedRightByTwo) {
     build_demo_palette();
-    EXPECT_EQ(0, std::memcmp(demo_palette, ramp, 768));
-    EXPECT_EQ(original, background_image) << "the picture itself is not changed yet";
+    EXPECT_EQ(0, std::memcmp(assets.demo_palette, ramp, 768));
+    EXPECT_EQ(original, assets.background_image) << "the picture itself is not changed yet";
 }
 
 TEST_F(BackgroundPaletteTest, RemapConvertsThePaletteAndOnlyTheFirst64000Pixels) {
     build_demo_palette();
     remap_background();
 
-    const uint8_t* palette = background_image.data() + image_palette_offset;
+    const uint8_t* palette = assets.background_image.data() + image_palette_offset;
     EXPECT_EQ(0, std::memcmp(palette, ramp, 768)) << "palette converted to 6 bits in place";
-    EXPECT_EQ(0, std::memcmp(background_image.data(), original.data(), image_palette_offset));
+    EXPECT_EQ(0, std::memcmp(assets.background_image.data(), original.data(), image_palette_offset));
 
     std::vector<uint8_t> twin_map(256);
     for (int i = 0; i < 256; ++i) twin_map[size_t(i)] = uint8_t(i);
     remap_to_palette(ramp, ramp, twin_map.data(), twin_map.size());
 
-    const uint8_t* pixels = background_image.data() + image_pixel_offset;
+    const uint8_t* pixels = assets.background_image.data() + image_pixel_offset;
     const uint8_t* before = original.data() + image_pixel_offset;
     size_t changed_late = 0;
     for (size_t k = 0; k < 640 * 480; ++k) {
@@ -152,21 +152,21 @@ TEST_F(BackgroundPaletteTest, RemapConvertsThePaletteAndOnlyTheFirst64000Pixels)
     EXPECT_EQ(0u, changed_late);
 
     // Black at index 0 in the last remapped pixel and the first kept one.
-    background_image = original;
-    background_image[image_pixel_offset + 63999] = 0;
-    background_image[image_pixel_offset + 64000] = 0;
+    assets.background_image = original;
+    assets.background_image[image_pixel_offset + 63999] = 0;
+    assets.background_image[image_pixel_offset + 64000] = 0;
     remap_background();
-    EXPECT_EQ(129, background_image[image_pixel_offset + 63999]);
-    EXPECT_EQ(0, background_image[image_pixel_offset + 64000]);
+    EXPECT_EQ(129, assets.background_image[image_pixel_offset + 63999]);
+    EXPECT_EQ(0, assets.background_image[image_pixel_offset + 64000]);
 }
 
 TEST_F(BackgroundPaletteTest, AShortPictureIsNotOverrun) {
     // A block of exactly this length, so the sanitizer sees any overrun.
-    background_image = std::vector<uint8_t>(original.begin(), original.begin() + image_pixel_offset + 1000);
-    background_image[image_pixel_offset + 999] = 0;
+    assets.background_image = std::vector<uint8_t>(original.begin(), original.begin() + image_pixel_offset + 1000);
+    assets.background_image[image_pixel_offset + 999] = 0;
     build_demo_palette();
     remap_background();
-    EXPECT_EQ(129, background_image[image_pixel_offset + 999]);
+    EXPECT_EQ(129, assets.background_image[image_pixel_offset + 999]);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@
 #include "flow/frame_loop.h"
 #include "raster/filler.h"
 #include "raster/present.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "scene/camera.h"
 #include "scene/fish.h"
 #include "scene/mesh.h"
@@ -195,12 +195,13 @@ TEST(CaptureRun, TitleStartsOverEmptyBuffersAndTheFourthFrameShowsTheFirstWindow
     int nonzero = 0;
     for (int y = 0; y < rows_clear_of_text; ++y)
         for (int x = 0; x < 320; ++x) {
-            const uint8_t expected = window[(wave_rows[y] / 320) * 640 + wave_columns[x]];
+            const uint8_t expected = window[(scene.wave_rows[y] / 320) * 640 + scene.wave_columns[x]];
             ASSERT_EQ(fourth[y * 320 + x], expected) << x << "," << y;
             nonzero += expected != 0;
         }
     EXPECT_GT(nonzero, 10000);  // a picture, not an empty buffer
-    EXPECT_EQ(read_file(directory.path / "raw" / "palette.raw"), std::vector<uint8_t>(demo_palette, demo_palette + 768));
+    EXPECT_EQ(read_file(directory.path / "raw" / "palette.raw"),
+              std::vector<uint8_t>(assets.demo_palette, assets.demo_palette + 768));
 }
 
 TEST(CaptureRun, WithoutTitleEachFrameIsTheFrameLoopOnTheSameClock) {
@@ -221,7 +222,7 @@ TEST(CaptureRun, WithoutTitleEachFrameIsTheFrameLoopOnTheSameClock) {
         const std::vector<uint8_t> captured = raw_frame(directory.path / "raw", present);
         ASSERT_EQ(captured.size(), 64000u);
         int different = 0;
-        for (int i = 0; i < 64000; ++i) different += captured[i] != visible_frame_buffer[i];
+        for (int i = 0; i < 64000; ++i) different += captured[i] != raster.visible_frame_buffer[i];
         EXPECT_EQ(different, 0) << "frame " << present;
         tick_count = static_cast<int32_t>((present + 1) * 64 / frame_rate);
     }
@@ -246,8 +247,8 @@ TEST(CaptureRun, AtDetailTwoEachFrameIsTheFrameLoopAtDetailTwo) {
     std::vector<uint8_t> background;
     std::vector<uint8_t> font;
     set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
-    ASSERT_TRUE(make_detail_pictures(2, background_image, font_image, background, font));
-    background_image.swap(background);
+    ASSERT_TRUE(make_detail_pictures(2, assets.background_image, assets.font_image, background, font));
+    assets.background_image.swap(background);
     build_demo_tables();
     raster_init(2);
     start_scene();
@@ -257,7 +258,7 @@ TEST(CaptureRun, AtDetailTwoEachFrameIsTheFrameLoopAtDetailTwo) {
         animation_frame();
         const std::vector<uint8_t> captured = raw_frame(directory.path / "raw", present);
         ASSERT_EQ(captured.size(), 256000u);
-        EXPECT_TRUE(std::equal(captured.begin(), captured.end(), visible_frame_buffer)) << "frame " << present;
+        EXPECT_TRUE(std::equal(captured.begin(), captured.end(), raster.visible_frame_buffer)) << "frame " << present;
         tick_count = static_cast<int32_t>((present + 1) * 64 / 35);
     }
     // Back to the 1x pictures and tables for the tests that follow.

@@ -20,7 +20,7 @@
 #include "flow/title.h"
 #include "raster/filler.h"
 #include "raster/present.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "scene/camera.h"
 #include "scene/fish.h"
 #include "scene/mesh.h"
@@ -42,19 +42,32 @@ void prepare_at(int k)
         std::vector<uint8_t> background;
         std::vector<uint8_t> font;
         set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
-        ASSERT_TRUE(make_detail_pictures(k, background_image, font_image, background, font));
+        ASSERT_TRUE(make_detail_pictures(k, assets.background_image, assets.font_image, background, font));
         ASSERT_EQ(detail_background_image_size(k), background.size());
         ASSERT_EQ(detail_font_image_size(k), font.size());
-        background_image.swap(background);
-        font_image.swap(font);
+        assets.background_image.swap(background);
+        assets.font_image.swap(font);
     }
     build_demo_tables();
     raster_init(k);
-    ASSERT_EQ(k, raster_detail);
-    ASSERT_EQ(320 * k, screen_width);
-    ASSERT_EQ(200 * k, screen_height);
-    recolour_font_sheet(font_image.data() + image_pixel_offset);
+    ASSERT_EQ(k, raster.detail);
+    ASSERT_EQ(320 * k, raster.screen_width);
+    ASSERT_EQ(200 * k, raster.screen_height);
+    recolour_font_sheet(assets.font_image.data() + image_pixel_offset);
     build_glyph_blend_table();
+}
+
+// face_polygon as scene_render would have it at detail k.  It reads only
+// raster.detail and raster.projection, so the buffers may stay those of
+// detail 1; both are put back to detail 1's afterwards.
+FacePolygon face_polygon_at(const SceneFace& face, int32_t k)
+{
+    raster.detail = k;
+    raster.projection = Projection{160 * k, 160 * k, 100 * k};
+    const FacePolygon polygon = face_polygon(face);
+    raster.detail = 1;
+    raster.projection = Projection{160, 160, 100};
+    return polygon;
 }
 
 void advance_clock(int frame)
@@ -72,29 +85,31 @@ struct SceneSnapshot {
     {
         SceneSnapshot s;
         auto add3 = [&](const Vec3i& v) { s.values.insert(s.values.end(), {v.x, v.y, v.z}); };
-        add3(fish.position);
-        add3(fish.target);
-        s.values.insert(s.values.end(), {fish.angles.pitch, fish.angles.heading, fish.angles.roll, fish.yaw,
-                                         fish.last_target_tick, fish.last_tick, fish.frame_ticks,
-                                         static_cast<int32_t>(scene_state.random_state), tick_count.load(), phase,
-                                         line});
-        s.values.insert(s.values.end(), fish.heading_history, fish.heading_history + heading_history_length);
-        add3(camera_position);
-        for (int i = 0; i < vertex_count; ++i) {
-            add3(view_vertices[i].view);
-            add3(view_vertices[i].light_normal);
+        add3(scene.fish.position);
+        add3(scene.fish.target);
+        s.values.insert(s.values.end(),
+                        {scene.fish.angles.pitch, scene.fish.angles.heading, scene.fish.angles.roll, scene.fish.yaw,
+                         scene.fish.last_target_tick, scene.fish.last_tick, scene.fish.frame_ticks,
+                         static_cast<int32_t>(scene.random_state), tick_count.load(), phase, line});
+        s.values.insert(s.values.end(), scene.fish.heading_history,
+                        scene.fish.heading_history + heading_history_length);
+        add3(scene.camera_position);
+        for (int i = 0; i < scene.vertex_count; ++i) {
+            add3(scene.scratch.view_vertices[i].view);
+            add3(scene.scratch.view_vertices[i].light_normal);
         }
         // The draw order: each entry's key and face.
-        for (int f = 0; f < face_count; ++f)
+        for (int f = 0; f < scene.face_count; ++f)
             s.values.insert(s.values.end(),
-                            {depth_entries[f].key, static_cast<int32_t>(depth_entries[f].face - scene_faces)});
+                            {scene.scratch.depth_entries[f].key,
+                             static_cast<int32_t>(scene.scratch.depth_entries[f].face - scene.scene_faces)});
         auto addm = [&](const Matrix4d& m) {
             for (const auto& row : m.m)
                 s.matrices.insert(s.matrices.end(), std::begin(row), std::end(row));
         };
-        addm(body_matrix);
-        addm(view_matrix);
-        for (const Matrix4d& m : segment_matrices)
+        addm(scene.body_matrix);
+        addm(scene.view_matrix);
+        for (const Matrix4d& m : scene.segment_matrices)
             addm(m);
         return s;
     }
@@ -108,13 +123,13 @@ std::vector<SceneSnapshot> run_demo(int frames)
     std::vector<SceneSnapshot> snapshots;
     start_scene();
     fish_update();
-    const uint8_t* sheet = font_image.data() + image_pixel_offset;
+    const uint8_t* sheet = assets.font_image.data() + image_pixel_offset;
     int phase = title_phase_start;
     int line = 0;
     for (int n = 0; n < frames; ++n) {
-        draw_title_line(raster_context.frame_buffers[0], sheet, title_lines[line], phase);
+        draw_title_line(raster.frame_buffers[0], sheet, title_lines[line], phase);
         wave_tables_update();
-        present_frame(background_window(), wave_columns, wave_rows);
+        present_frame(background_window(), scene.wave_columns, scene.wave_rows);
         advance_clock(n);
         const int next_phase = title_phase(tick_count.load());
         if (next_phase > phase)
@@ -173,18 +188,9 @@ TEST_F(DetailTest, FacesAreKeptAndPlacedAsAtOriginalDetail)
         animation_frame();
         advance_clock(n);
         for (int k : {1, 2, 4, 8}) {
-            // face_polygon reads the projection of scene_state.
-            for (int f = 0; f < face_count; ++f) {
-                focal_length = 160;
-                centre_x = 160;
-                centre_y = 100;
-                projection_detail = 1;
-                const FacePolygon one = face_polygon(scene_faces[f]);
-                focal_length = 160 * k;
-                centre_x = 160 * k;
-                centre_y = 100 * k;
-                projection_detail = k;
-                const FacePolygon fine = face_polygon(scene_faces[f]);
+            for (int f = 0; f < scene.face_count; ++f) {
+                const FacePolygon one = face_polygon_at(scene.scene_faces[f], 1);
+                const FacePolygon fine = face_polygon_at(scene.scene_faces[f], k);
                 ASSERT_EQ(one.count, fine.count) << "frame " << n << ", face " << f << ", detail " << k;
                 for (int i = 0; i < one.count; ++i) {
                     // Culling reads the original corners: the same at every K.
@@ -225,31 +231,31 @@ TEST_F(DetailTest, TheWavesAreTheSameOnScreen)
         for (const Moment& m : moments) {
             scene_reset();
             tick_count.store(m.ticks);
-            camera_position.x = m.camera_x;
-            camera_position.y = m.camera_y;
+            scene.camera_position.x = m.camera_x;
+            scene.camera_position.y = m.camera_y;
             raster_init(1);
             wave_tables_update();
-            const std::vector<int32_t> columns(wave_columns, wave_columns + 320);
-            const std::vector<int32_t> rows(wave_rows, wave_rows + 200);
+            const std::vector<int32_t> columns(scene.wave_columns, scene.wave_columns + 320);
+            const std::vector<int32_t> rows(scene.wave_rows, scene.wave_rows + 200);
             raster_init(k);
             wave_tables_update();
             for (int i = 0; i < 320; ++i) {
-                const double fine = static_cast<double>(wave_columns[i * k]) / k;
+                const double fine = static_cast<double>(scene.wave_columns[i * k]) / k;
                 EXPECT_NEAR(columns[i], fine, 2.0) << "detail " << k << ", column " << i << ", ticks " << m.ticks;
             }
             for (int j = 0; j < 200; ++j) {
-                const double fine = static_cast<double>(wave_rows[j * k] / (320 * k)) / k;
+                const double fine = static_cast<double>(scene.wave_rows[j * k] / (320 * k)) / k;
                 EXPECT_NEAR(rows[j] / 320, fine, 2.0) << "detail " << k << ", row " << j << ", ticks " << m.ticks;
             }
             // Every read stays inside the draw buffer.
-            for (int i = 0; i < screen_width; ++i) {
-                ASSERT_GE(wave_columns[i], 0);
-                ASSERT_LT(wave_columns[i], screen_width);
+            for (int i = 0; i < raster.screen_width; ++i) {
+                ASSERT_GE(scene.wave_columns[i], 0);
+                ASSERT_LT(scene.wave_columns[i], raster.screen_width);
             }
-            for (int j = 0; j < screen_height; ++j) {
-                ASSERT_GE(wave_rows[j], 0);
-                ASSERT_LE(wave_rows[j], (screen_height - 1) * screen_width);
-                ASSERT_EQ(0, wave_rows[j] % screen_width);
+            for (int j = 0; j < raster.screen_height; ++j) {
+                ASSERT_GE(scene.wave_rows[j], 0);
+                ASSERT_LE(scene.wave_rows[j], (raster.screen_height - 1) * raster.screen_width);
+                ASSERT_EQ(0, scene.wave_rows[j] % raster.screen_width);
             }
         }
     }
@@ -306,11 +312,11 @@ int count(const Mask& m) { return static_cast<int>(std::count(m.begin(), m.end()
 // shade table only gives the red ramp (128..255), so every fish pixel is set.
 Mask fish_mask()
 {
-    std::memset(raster_context.frame_buffers[0], 0, screen_size);
+    std::memset(raster.frame_buffers[0], 0, raster.screen_size);
     scene_render();
-    Mask m(screen_size);
-    for (size_t i = 0; i < screen_size; ++i)
-        m[i] = raster_context.frame_buffers[0][i] != 0;
+    Mask m(raster.screen_size);
+    for (size_t i = 0; i < raster.screen_size; ++i)
+        m[i] = raster.frame_buffers[0][i] != 0;
     return m;
 }
 
@@ -358,7 +364,7 @@ TEST_F(DetailTest, TheFishIsTheSameFishFiner)
                     int n = 0;
                     for (int dy = 0; dy < k; ++dy)
                         for (int dx = 0; dx < k; ++dx)
-                            n += fine[static_cast<size_t>(y * k + dy) * screen_width + x * k + dx] ? 1 : 0;
+                            n += fine[static_cast<size_t>(y * k + dy) * raster.screen_width + x * k + dx] ? 1 : 0;
                     mixed_blocks += (n > 0 && n < k * k) ? 1 : 0;
                 }
             int outline = 0;
@@ -374,11 +380,11 @@ TEST_F(DetailTest, TheFishIsTheSameFishFiner)
 Mask title_mask(int phase, const char* line)
 {
     // Every blend gives 1: only where the glyphs' pixels land counts here.
-    std::memset(glyph_blend_table, 1, glyph_blend_table_size);
-    std::vector<uint8_t> frame(screen_size, 0);
-    draw_title_line(frame.data(), font_image.data() + image_pixel_offset, line, phase);
-    Mask m(screen_size);
-    for (size_t i = 0; i < screen_size; ++i)
+    std::memset(assets.glyph_blend_table, 1, glyph_blend_table_size);
+    std::vector<uint8_t> frame(raster.screen_size, 0);
+    draw_title_line(frame.data(), assets.font_image.data() + image_pixel_offset, line, phase);
+    Mask m(raster.screen_size);
+    for (size_t i = 0; i < raster.screen_size; ++i)
         m[i] = frame[i] != 0;
     return m;
 }
@@ -417,7 +423,8 @@ TEST_F(DetailTest, TheTitleLinesStandAtTheSamePlaces)
             const std::vector<int> one = box(original[i]);
             const std::vector<int> fine = box(reduced);
             for (int side = 0; side < 4; ++side)
-                EXPECT_LE(std::abs(one[side] - fine[side]), 1) << "detail " << k << ", phase " << phases[i] << ", side " << side;
+                EXPECT_LE(std::abs(one[side] - fine[side]), 1)
+                    << "detail " << k << ", phase " << phases[i] << ", side " << side;
         }
     }
 }
@@ -455,9 +462,9 @@ TEST_F(DetailTest, TheBackgroundIsTheSamePictureFiner)
                         for (int dx = 0; dx < k; ++dx) {
                             const uint8_t index = window[(y * k + dy) * row_bytes + x * k + dx];
                             for (int c = 0; c < 3; ++c)
-                                mean[c] += demo_palette[3 * index + c];
+                                mean[c] += assets.demo_palette[3 * index + c];
                         }
-                    const uint8_t* one = demo_palette + 3 * original[f][y * 320 + x];
+                    const uint8_t* one = assets.demo_palette + 3 * original[f][y * 320 + x];
                     for (int c = 0; c < 3; ++c)
                         total += std::abs(mean[c] / (k * k) - one[c]);
                 }
@@ -474,11 +481,11 @@ TEST_F(DetailTest, TheBackgroundIsTheSamePictureFiner)
 TEST_F(DetailTest, ExtremePolygonsAtDetailEight)
 {
     raster_init(8);
-    raster_context.clip_x_max = screen_width;
-    raster_context.clip_y_max = screen_height;
-    raster_context.centre_x = 1280;
-    raster_context.centre_y = 800;
-    raster_context.focal_length = 1280;
+    raster.clip_x_max = raster.screen_width;
+    raster.clip_y_max = raster.screen_height;
+    raster.projection.centre_x = 1280;
+    raster.projection.centre_y = 800;
+    raster.projection.focal_length = 1280;
     std::vector<uint8_t> shade(256 * 256);
     for (size_t i = 0; i < shade.size(); ++i)
         shade[i] = static_cast<uint8_t>(128 + (i >> 8) / 2);  // any light: non-zero
@@ -508,31 +515,31 @@ TEST_F(DetailTest, ExtremePolygonsAtDetailEight)
         {corner(lo_x, 799, -32768, -32768), corner(1280, hi_y, 32767, 32767), corner(hi_x, 801, 32767, -32768)},
     };
     for (const auto& c : cases) {
-        std::memset(raster_context.frame_buffers[0], 0, screen_size);
-        FillPolygon polygon{};
-        polygon.map = light_maps;
-        polygon.pitch = 256;
-        std::copy(std::begin(c), std::end(c), polygon.vertex);
-        fill_shaded_polygon(polygon, shade.data());
+        std::memset(raster.frame_buffers[0], 0, raster.screen_size);
+        FillTriangle triangle{};
+        triangle.map = assets.light_maps;
+        triangle.pitch = 256;
+        std::copy(std::begin(c), std::end(c), triangle.vertex);
+        fill_shaded_polygon(triangle, shade.data());
         // Corners in either winding: the other one is drawn too.
-        std::swap(polygon.vertex[1], polygon.vertex[2]);
-        fill_shaded_polygon(polygon, shade.data());
+        std::swap(triangle.vertex[1], triangle.vertex[2]);
+        fill_shaded_polygon(triangle, shade.data());
     }
     // The big polygons cover most of the screen, corner pixels included.
-    std::memset(raster_context.frame_buffers[0], 0, screen_size);
-    FillPolygon polygon{};
-    polygon.map = light_maps;
-    polygon.pitch = 256;
-    polygon.vertex[0] = corner(lo_x, lo_y, 0, 0);
-    polygon.vertex[1] = corner(lo_x, hi_y, 0, 255);
-    polygon.vertex[2] = corner(hi_x, 800, 255, 128);
-    fill_shaded_polygon(polygon, shade.data());
-    std::swap(polygon.vertex[1], polygon.vertex[2]);
-    fill_shaded_polygon(polygon, shade.data());
+    std::memset(raster.frame_buffers[0], 0, raster.screen_size);
+    FillTriangle triangle{};
+    triangle.map = assets.light_maps;
+    triangle.pitch = 256;
+    triangle.vertex[0] = corner(lo_x, lo_y, 0, 0);
+    triangle.vertex[1] = corner(lo_x, hi_y, 0, 255);
+    triangle.vertex[2] = corner(hi_x, 800, 255, 128);
+    fill_shaded_polygon(triangle, shade.data());
+    std::swap(triangle.vertex[1], triangle.vertex[2]);
+    fill_shaded_polygon(triangle, shade.data());
     size_t covered = 0;
-    for (size_t i = 0; i < screen_size; ++i)
-        covered += raster_context.frame_buffers[0][i] != 0 ? 1 : 0;
-    EXPECT_GT(covered, screen_size * 9 / 10);
+    for (size_t i = 0; i < raster.screen_size; ++i)
+        covered += raster.frame_buffers[0][i] != 0 ? 1 : 0;
+    EXPECT_GT(covered, raster.screen_size * 9 / 10);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "assets/light_tables.h"
 #include "raster/filler.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "scene/render.h"
 #include "../raster/raster_fixture.h"
 
@@ -44,28 +44,25 @@ protected:
     {
         raster_init();
         scene_reset();
-        focal_length = 160;
-        centre_x = 160;
-        centre_y = 100;
-        raster_context.clip_x_max = 320;
-        raster_context.clip_y_max = 200;
-        raster_context.centre_x = 160;
-        raster_context.centre_y = 100;
-        raster_context.focal_length = 160;
+        raster.clip_x_max = 320;
+        raster.clip_y_max = 200;
+        raster.projection.centre_x = 160;
+        raster.projection.centre_y = 100;
+        raster.projection.focal_length = 160;
         for (int i = 0; i < 65536; ++i)
-            light_flip_table[i] = test_flip(i);
+            assets.light_flip_table[i] = test_flip(i);
     }
 
     SceneFace face_of(ViewVertex& a, ViewVertex& b, ViewVertex& c) const
     {
-        return SceneFace{{&a, &b, &c}, light_maps, counting_shade().data()};
+        return SceneFace{{&a, &b, &c}, assets.light_maps, counting_shade().data()};
     }
 
     int drawn_pixels() const
     {
         int n = 0;
-        for (size_t i = 0; i < screen_size; ++i)
-            n += raster_context.frame_buffers[0][i];
+        for (size_t i = 0; i < raster.screen_size; ++i)
+            n += raster.frame_buffers[0][i];
         return n;
     }
 
@@ -356,20 +353,20 @@ TEST_F(DrawListTest, QuadFromTheNearClipIsDrawnAsTwoTrianglesSharingCornerZero)
     ASSERT_TRUE(faces_viewer(p.corner[0], p.corner[1], p.corner[2]));
     ASSERT_TRUE(faces_viewer(p.corner[0], p.corner[2], p.corner[3]));
     draw(face);
-    const uint8_t* buffer = raster_context.frame_buffers[0];
-    for (size_t i = 0; i < screen_size; ++i)
+    const uint8_t* buffer = raster.frame_buffers[0];
+    for (size_t i = 0; i < raster.screen_size; ++i)
         ASSERT_LE(buffer[i], 1);
     // A pixel of the window well inside each half.
     auto inside = [&](const FillVertex& q, const FillVertex& r, const FillVertex& s) -> int {
-        for (int y = 0; y < screen_height; ++y) {
-            for (int x = 0; x < screen_width; ++x) {
+        for (int y = 0; y < raster.screen_height; ++y) {
+            for (int x = 0; x < raster.screen_width; ++x) {
                 const double px = x + 0.5, py = y + 0.5;
                 auto side = [&](const FillVertex& m, const FillVertex& n) {
                     const double ex = n.screen_x - m.screen_x, ey = n.screen_y - m.screen_y;
                     return ((px - m.screen_x) * ey - (py - m.screen_y) * ex) / std::sqrt(ex * ex + ey * ey);
                 };
                 if (side(q, r) > 3 && side(r, s) > 3 && side(s, q) > 3)
-                    return buffer[y * screen_width + x];
+                    return buffer[y * raster.screen_width + x];
             }
         }
         ADD_FAILURE() << "no pixel inside";
@@ -407,25 +404,25 @@ TEST_F(DrawListTest, FacesAreBlendedInEntryOrder)
     static std::array<uint8_t, 65536> shade;
     for (int i = 0; i < 65536; ++i)
         shade[i] = static_cast<uint8_t>((i & 255) * 2 + (i >> 8));
-    light_maps[128 * 256 + 128] = 10;             // spot map, centre cell
-    light_maps[65536 + 128 * 256 + 128] = 20;     // ring map, centre cell
+    assets.light_maps[128 * 256 + 128] = 10;             // spot map, centre cell
+    assets.light_maps[65536 + 128 * 256 + 128] = 20;     // ring map, centre cell
     const int32_t z = -20 * unit / 160 * 160;
     ViewVertex a = seen_at(100, 50, z), b = seen_at(80, 150, z), c = seen_at(250, 120, z);
     ViewVertex d = a, e = b, f = c;
     for (ViewVertex* v : {&d, &e, &f})
         v->light_normal = Vec3i{0, 0, unit};  // ring map; flip table sends (128,128) elsewhere
     for (int i = 0; i < 65536; ++i)
-        light_flip_table[i] = 0x8080;  // every cell to the centre
-    SceneFace spot{{&a, &b, &c}, light_maps, shade.data()};
-    SceneFace ring{{&d, &e, &f}, light_maps, shade.data()};
+        assets.light_flip_table[i] = 0x8080;  // every cell to the centre
+    SceneFace spot{{&a, &b, &c}, assets.light_maps, shade.data()};
+    SceneFace ring{{&d, &e, &f}, assets.light_maps, shade.data()};
     const int x = 140, y = 110;
     const DepthEntry spot_then_ring[2] = {{0, &spot}, {0, &ring}};
     draw_faces(2, spot_then_ring);
-    EXPECT_EQ(raster_context.frame_buffers[0][y * 320 + x], (0 * 2 + 10) * 2 + 20);
-    std::memset(raster_context.frame_buffers[0], 0, screen_size);
+    EXPECT_EQ(raster.frame_buffers[0][y * 320 + x], (0 * 2 + 10) * 2 + 20);
+    std::memset(raster.frame_buffers[0], 0, raster.screen_size);
     const DepthEntry ring_then_spot[2] = {{0, &ring}, {0, &spot}};
     draw_faces(2, ring_then_spot);
-    EXPECT_EQ(raster_context.frame_buffers[0][y * 320 + x], (0 * 2 + 20) * 2 + 10);
+    EXPECT_EQ(raster.frame_buffers[0][y * 320 + x], (0 * 2 + 20) * 2 + 10);
 }
 
 }  // namespace

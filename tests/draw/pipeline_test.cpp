@@ -14,7 +14,7 @@
 #include "data/embedded_data.h"
 #include "flow/frame_loop.h"
 #include "raster/present.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "scene/camera.h"
 #include "scene/fish.h"
 #include "scene/mesh.h"
@@ -51,45 +51,44 @@ protected:
         const int32_t z = -160 * unit;
         const double corners[3][2] = {{60, 50}, {-60, 50}, {0, -50}};  // (160 - sx, sy - 100)
         for (int i = 0; i < 3; ++i) {
-            MeshVertex& v = mesh_vertices[i];
+            MeshVertex& v = scene.mesh_vertices[i];
             v.position = Vec3d{corners[i][0] * -unit, corners[i][1] * -unit, static_cast<double>(z)};
             v.normal = Vec3d{0.0, 0.0, -4161536.0};
             v.position_matrix = &placed;
             v.normal_matrix = &turned;
         }
-        vertex_count = 3;
-        scene_faces[0] = SceneFace{{&view_vertices[0], &view_vertices[1], &view_vertices[2]}, light_maps,
-                                   counting_shade().data()};
-        face_count = 1;
+        scene.vertex_count = 3;
+        scene.scene_faces[0] = SceneFace{
+            {&scene.scratch.view_vertices[0], &scene.scratch.view_vertices[1], &scene.scratch.view_vertices[2]},
+            assets.light_maps,
+            counting_shade().data()};
+        scene.face_count = 1;
     }
 
     int drawn_pixels() const
     {
         int n = 0;
-        for (size_t i = 0; i < screen_size; ++i)
-            n += raster_context.frame_buffers[0][i];
+        for (size_t i = 0; i < raster.screen_size; ++i)
+            n += raster.frame_buffers[0][i];
         return n;
     }
 };
 
-TEST_F(SceneRenderTest, SetsTheProjectionInBothPlacesAndDrawsTheFace)
+TEST_F(SceneRenderTest, SetsTheProjectionAndTheClipWindowAndDrawsTheFace)
 {
     scene_render();
-    EXPECT_EQ(160, focal_length);
-    EXPECT_EQ(160, centre_x);
-    EXPECT_EQ(100, centre_y);
-    EXPECT_EQ(320, raster_context.clip_x_max);
-    EXPECT_EQ(200, raster_context.clip_y_max);
-    EXPECT_EQ(160, raster_context.centre_x);
-    EXPECT_EQ(100, raster_context.centre_y);
-    EXPECT_EQ(160, raster_context.focal_length);
-    EXPECT_EQ(-4161536, view_vertices[0].light_normal.z);
+    EXPECT_EQ(320, raster.clip_x_max);
+    EXPECT_EQ(200, raster.clip_y_max);
+    EXPECT_EQ(160, raster.projection.centre_x);
+    EXPECT_EQ(100, raster.projection.centre_y);
+    EXPECT_EQ(160, raster.projection.focal_length);
+    EXPECT_EQ(-4161536, scene.scratch.view_vertices[0].light_normal.z);
     // Rows 50..149, widths 120 down to about 0: roughly half the box.
     const int n = drawn_pixels();
     EXPECT_GT(n, 5500);
     EXPECT_LT(n, 6500);
-    EXPECT_EQ(0, raster_context.frame_buffers[0][49 * 320 + 160]);
-    EXPECT_EQ(1, raster_context.frame_buffers[0][51 * 320 + 160]);
+    EXPECT_EQ(0, raster.frame_buffers[0][49 * 320 + 160]);
+    EXPECT_EQ(1, raster.frame_buffers[0][51 * 320 + 160]);
 }
 
 TEST_F(SceneRenderTest, ViewCoordinatesAreTruncatedTowardZero)
@@ -97,17 +96,17 @@ TEST_F(SceneRenderTest, ViewCoordinatesAreTruncatedTowardZero)
     // Shift every vertex by a fraction through the matrix's translation.
     placed.m[0][3] = -0.7;
     placed.m[1][3] = 0.9;
-    mesh_vertices[2].position = Vec3d{0.0, 65535.0, -160.0 * unit};
+    scene.mesh_vertices[2].position = Vec3d{0.0, 65535.0, -160.0 * unit};
     scene_render();
-    EXPECT_EQ(0, view_vertices[2].view.x);             // -0.7
-    EXPECT_EQ(65535, view_vertices[2].view.y);         // 65535.9
-    EXPECT_EQ(-60 * unit, view_vertices[0].view.x);    // -3932160.7
-    EXPECT_EQ(-50 * unit + 1, view_vertices[0].view.y);  // -3276799.1
+    EXPECT_EQ(0, scene.scratch.view_vertices[2].view.x);             // -0.7
+    EXPECT_EQ(65535, scene.scratch.view_vertices[2].view.y);         // 65535.9
+    EXPECT_EQ(-60 * unit, scene.scratch.view_vertices[0].view.x);    // -3932160.7
+    EXPECT_EQ(-50 * unit + 1, scene.scratch.view_vertices[0].view.y);  // -3276799.1
 }
 
 TEST_F(SceneRenderTest, NoFacesDrawNothing)
 {
-    face_count = 0;
+    scene.face_count = 0;
     scene_render();
     EXPECT_EQ(0, drawn_pixels());
 }
@@ -116,13 +115,13 @@ TEST_F(SceneRenderTest, DepthKeyIsNearestCornerPlusHalfTheMeanDepth)
 {
     // Corners at depths -160, -170, -200 units (the projection moves, the key
     // does not care).
-    mesh_vertices[1].position.z = -170.0 * unit;
-    mesh_vertices[2].position.z = -200.0 * unit;
+    scene.mesh_vertices[1].position.z = -170.0 * unit;
+    scene.mesh_vertices[2].position.z = -200.0 * unit;
     scene_render();
     const int32_t z0 = -160 * unit, z1 = -170 * unit, z2 = -200 * unit;
     const int32_t expected = static_cast<int32_t>(z0 + (z0 + z1 + z2) * 0.16666666666666666);
-    EXPECT_EQ(expected, depth_entries[0].key);
-    EXPECT_EQ(&scene_faces[0], depth_entries[0].face);
+    EXPECT_EQ(expected, scene.scratch.depth_entries[0].key);
+    EXPECT_EQ(&scene.scene_faces[0], scene.scratch.depth_entries[0].face);
 }
 
 // 64-bit FNV-1a over every byte presented.
@@ -166,13 +165,13 @@ TEST_F(PipelineTest, LongRunShowsTheSameScreensAsBefore)
     int64_t previous_ticks = 0;
     for (int n = 0; n < frames; ++n) {
         draw_frame();
-        hash.add(visible_frame_buffer, screen_size);
+        hash.add(raster.visible_frame_buffer, raster.screen_size);
 
         // The fish lives in the palette's red half; the background in the cyan.
         bool fish = false;
-        for (size_t i = 0; i < screen_size && !fish; ++i)
-            fish = (visible_frame_buffer[i] & 128) != 0 && visible_frame_buffer[i] != 128 &&
-                   visible_frame_buffer[i] != 255;
+        for (size_t i = 0; i < raster.screen_size && !fish; ++i)
+            fish = (raster.visible_frame_buffer[i] & 128) != 0 && raster.visible_frame_buffer[i] != 128 &&
+                   raster.visible_frame_buffer[i] != 255;
         frames_with_fish += fish ? 1 : 0;
 
         const int64_t ticks = int64_t{n + 1} * 64 / 70;
@@ -193,7 +192,7 @@ TEST_F(PipelineTest, FreshStartRepeatsTheSameScreens)
         ScreenHash hash;
         for (int n = 0; n < 50; ++n) {
             draw_frame();
-            hash.add(visible_frame_buffer, screen_size);
+            hash.add(raster.visible_frame_buffer, raster.screen_size);
             tick_count.store(tick_count.load() + 1);
         }
         return hash.value;

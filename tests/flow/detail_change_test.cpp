@@ -17,7 +17,7 @@
 #include "flow/detail_change.h"
 #include "flow/run_sequence.h"
 #include "raster/present.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "scene/scene_state.h"
 #include "scene/tick_count.h"
 
@@ -30,13 +30,13 @@ constexpr int frames_in_run = 80;     // a key ends the run after this many
 std::vector<int32_t> scene_snapshot() {
     std::vector<int32_t> s;
     auto add = [&](const Vec3i& v) { s.insert(s.end(), {v.x, v.y, v.z}); };
-    add(fish.position);
-    add(fish.target);
-    s.insert(s.end(), {fish.angles.pitch, fish.angles.heading, fish.angles.roll, fish.yaw, fish.last_target_tick,
-                       fish.last_tick, fish.frame_ticks, static_cast<int32_t>(scene_state.random_state),
-                       tick_count.load()});
-    add(camera_position);
-    for (int i = 0; i < vertex_count; ++i) add(view_vertices[i].view);
+    add(scene.fish.position);
+    add(scene.fish.target);
+    s.insert(s.end(), {scene.fish.angles.pitch, scene.fish.angles.heading, scene.fish.angles.roll, scene.fish.yaw,
+                       scene.fish.last_target_tick, scene.fish.last_tick, scene.fish.frame_ticks,
+                       static_cast<int32_t>(scene.random_state), tick_count.load()});
+    add(scene.camera_position);
+    for (int i = 0; i < scene.vertex_count; ++i) add(scene.scratch.view_vertices[i].view);
     return s;
 }
 
@@ -64,8 +64,9 @@ void record_frame() {
         change.answer = change_demo_detail(change.detail);
         set_detail_art_source({embedded_detail_background_pak, embedded_detail_font_pak});
     }
-    frames.push_back(Frame{raster_detail, scene_snapshot(),
-                           std::vector<uint8_t>(visible_frame_buffer, visible_frame_buffer + screen_size)});
+    frames.push_back(
+        Frame{raster.detail, scene_snapshot(),
+              std::vector<uint8_t>(raster.visible_frame_buffer, raster.visible_frame_buffer + raster.screen_size)});
 }
 
 // One whole run started at `start`, with `asked` applied by the hook.
@@ -95,7 +96,8 @@ const std::vector<Frame>& unchanged_run(int detail) {
 double mean_colour_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     double total = 0;
     for (size_t i = 0; i < a.size(); ++i)
-        for (int c = 0; c < 3; ++c) total += std::abs(demo_palette[3 * a[i] + c] - demo_palette[3 * b[i] + c]);
+        for (int c = 0; c < 3; ++c)
+            total += std::abs(assets.demo_palette[3 * a[i] + c] - assets.demo_palette[3 * b[i] + c]);
     return total / (3.0 * static_cast<double>(a.size()));
 }
 

@@ -51,7 +51,9 @@ class FrameLoopKey : public FrameLoop, public ::testing::WithParamInterface<KeyC
 
 TEST_P(FrameLoopKey, KeyDuringTheTitleGivesOneFrameThenEnds) {
     fake.keys = {{0, GetParam().key}};
-    fake.frame_hook = [] { shown_at_end.assign(visible_frame_buffer, visible_frame_buffer + screen_size); };
+    fake.frame_hook = [] {
+        shown_at_end.assign(raster.visible_frame_buffer, raster.visible_frame_buffer + raster.screen_size);
+    };
     ::testing::internal::CaptureStderr();
     run_animation();
     const std::string said = ::testing::internal::GetCapturedStderr();
@@ -65,7 +67,7 @@ TEST_P(FrameLoopKey, KeyDuringTheTitleGivesOneFrameThenEnds) {
         std::ifstream in(screenshot_file_name, std::ios::binary);
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         std::vector<uint8_t> expected(screenshot_size);
-        build_screenshot(shown_at_end.data(), demo_palette, expected.data());
+        build_screenshot(shown_at_end.data(), assets.demo_palette, expected.data());
         EXPECT_EQ(expected, bytes);  // the frame on the screen when the loop ended
     }
 }
@@ -94,7 +96,7 @@ TEST_F(FrameLoop, PaletteGoesUpBeforeTheFirstFrame) {
     run_animation();
     ASSERT_FALSE(fake.calls.empty());
     EXPECT_EQ("display_set_palette", fake.calls.front());
-    EXPECT_EQ(0, std::memcmp(fake.palette, demo_palette, 768));
+    EXPECT_EQ(0, std::memcmp(fake.palette, assets.demo_palette, 768));
 }
 
 TEST_F(FrameLoop, EndOfSongEndsTheLoopAfterThatFrameWithoutReadingAKey) {

@@ -25,7 +25,7 @@ uint64_t hash_bytes(uint64_t h, const uint8_t* bytes, size_t size) {
 
 void record_screen() {
     uint64_t h = 0xcbf29ce484222325ull;
-    h = hash_bytes(h, visible_frame_buffer, screen_size);
+    h = hash_bytes(h, raster.visible_frame_buffer, raster.screen_size);
     h = hash_bytes(h, fake.palette, sizeof fake.palette);
     h = hash_bytes(h, reinterpret_cast<const uint8_t*>(fake.last_music.data()), fake.last_music.size() * 2);
     screens.push_back(h);

@@ -15,7 +15,7 @@
 #include "assets/palette.h"
 #include "fake_platform.h"
 #include "raster/present.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "flow/screenshot.h"
 #include "test_files.h"
 
@@ -49,7 +49,7 @@ std::map<std::string, std::string> folder_contents() {
 
 std::vector<uint8_t> expected_picture() {
     std::vector<uint8_t> expected(screenshot_size);
-    build_screenshot(visible_frame_buffer, demo_palette, expected.data());
+    build_screenshot(raster.visible_frame_buffer, assets.demo_palette, expected.data());
     return expected;
 }
 
@@ -61,15 +61,15 @@ protected:
         ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
         ASSERT_EQ(0, sigaction(SIGXFSZ, nullptr, &old_action));
         fake_reset();
-        std::memset(demo_palette, 0, sizeof demo_palette);
-        demo_palette[3 * 7 + 0] = 63;  // entry 7: (63, 0, 0)
-        demo_palette[3 * 9 + 0] = 1;   // entry 9: (1, 2, 3)
-        demo_palette[3 * 9 + 1] = 2;
-        demo_palette[3 * 9 + 2] = 3;
-        std::memset(visible_frame_buffer, 0, screen_size);
-        visible_frame_buffer[0] = 7;
-        visible_frame_buffer[1] = 9;
-        visible_frame_buffer[screen_size - 1] = 9;
+        std::memset(assets.demo_palette, 0, sizeof assets.demo_palette);
+        assets.demo_palette[3 * 7 + 0] = 63;  // entry 7: (63, 0, 0)
+        assets.demo_palette[3 * 9 + 0] = 1;   // entry 9: (1, 2, 3)
+        assets.demo_palette[3 * 9 + 1] = 2;
+        assets.demo_palette[3 * 9 + 2] = 3;
+        std::memset(raster.visible_frame_buffer, 0, raster.screen_size);
+        raster.visible_frame_buffer[0] = 7;
+        raster.visible_frame_buffer[1] = 9;
+        raster.visible_frame_buffer[raster.screen_size - 1] = 9;
     }
     void TearDown() override {
         setrlimit(RLIMIT_FSIZE, &old_limit);
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(Screenshot, HeaderAndPixelsInFileOrder) {
     std::vector<uint8_t> bytes(screenshot_size);
-    build_screenshot(visible_frame_buffer, demo_palette, bytes.data());
+    build_screenshot(raster.visible_frame_buffer, assets.demo_palette, bytes.data());
     const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x01, 0xC8, 0x00, 0x18, 0x20};
     EXPECT_EQ(0, std::memcmp(bytes.data(), header, sizeof header));
     // (63, 0, 0) is stored blue first: 0, 0, 252.
@@ -116,9 +116,9 @@ TEST_F(Screenshot, AtDetailTheWholeFinerScreen) {
     for (int k : {2, 8}) {
         SCOPED_TRACE(k);
         raster_init(k);
-        visible_frame_buffer[0] = 7;
-        visible_frame_buffer[screen_width] = 9;  // the second row's first pixel
-        visible_frame_buffer[screen_size - 1] = 9;
+        raster.visible_frame_buffer[0] = 7;
+        raster.visible_frame_buffer[raster.screen_width] = 9;  // the second row's first pixel
+        raster.visible_frame_buffer[raster.screen_size - 1] = 9;
         ::testing::internal::CaptureStderr();
         save_screenshot();
         EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
@@ -128,7 +128,7 @@ TEST_F(Screenshot, AtDetailTheWholeFinerScreen) {
         EXPECT_EQ(bytes[14] | bytes[15] << 8, 200 * k);
         EXPECT_EQ((std::vector<uint8_t>{0x18, 0x20}), std::vector<uint8_t>(bytes.begin() + 16, bytes.begin() + 18));
         EXPECT_EQ((std::vector<uint8_t>{0, 0, 252}), std::vector<uint8_t>(bytes.begin() + 18, bytes.begin() + 21));
-        const size_t second_row = 18 + 3 * static_cast<size_t>(screen_width);
+        const size_t second_row = 18 + 3 * static_cast<size_t>(raster.screen_width);
         EXPECT_EQ((std::vector<uint8_t>{12, 8, 4}),
                   std::vector<uint8_t>(bytes.begin() + second_row, bytes.begin() + second_row + 3));
         EXPECT_EQ((std::vector<uint8_t>{12, 8, 4}), std::vector<uint8_t>(bytes.end() - 3, bytes.end()));

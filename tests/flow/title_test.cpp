@@ -31,14 +31,15 @@ TEST(GlyphBlendTable, RowsFollowTheThreeBands) {
         {256 + 6, 1, 254},  // (6 - 1) / 2 truncates to 2
     };
     for (const BlendCase& c : cases)
-        EXPECT_EQ(c.expected, glyph_blend_table[c.row * 256 + c.below]) << "row " << c.row << " below " << c.below;
+        EXPECT_EQ(c.expected, assets.glyph_blend_table[c.row * 256 + c.below])
+            << "row " << c.row << " below " << c.below;
 }
 
 TEST(GlyphBlendTable, EveryEntryMatchesItsBand) {
     build_glyph_blend_table();
     for (int row = 0; row < 512; ++row)
         for (int d = 0; d < 256; ++d) {
-            const int value = glyph_blend_table[row * 256 + d];
+            const int value = assets.glyph_blend_table[row * 256 + d];
             if (row < 128)
                 ASSERT_EQ(d, value);
             else if (row < 256)
@@ -109,7 +110,7 @@ protected:
     void SetUp() override {
         fake_reset();
         unpack_pictures();
-        font_before = font_image;
+        font_before = assets.font_image;
     }
     std::vector<uint8_t> font_before;
 };
@@ -132,7 +133,7 @@ TEST_F(TitleScroller, RecoloursTheFontSheet) {
     title_scroller();
     for (size_t i = image_pixel_offset; i < font_image_size; ++i) {
         const uint8_t p = font_before[i];
-        ASSERT_EQ(p == 0 ? 0 : static_cast<uint8_t>(127 - p), font_image[i]) << i;
+        ASSERT_EQ(p == 0 ? 0 : static_cast<uint8_t>(127 - p), assets.font_image[i]) << i;
     }
 }
 
@@ -155,7 +156,7 @@ TEST_F(TitleScroller, AKeyEndsItAtOnceAndStaysWaiting) {
 
 // Second-ramp pixels on the screen: where a glyph turned the picture red.
 int shown_glyph_pixels() {
-    return static_cast<int>(std::count_if(visible_frame_buffer, visible_frame_buffer + screen_size,
+    return static_cast<int>(std::count_if(raster.visible_frame_buffer, raster.visible_frame_buffer + raster.screen_size,
                                           [](uint8_t p) { return p >= 128; }));
 }
 

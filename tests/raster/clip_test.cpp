@@ -58,7 +58,7 @@ TEST_F(ClipTest, TriangleInsideOrWithCornersOnTheBordersPassesUnchanged)
         b.view_y = 22;
         c.view_z = -33;
         FillVertex out[max_clip_corners];
-        ASSERT_EQ(clip_corners(polygon_of(a, b, c), out), 3);
+        ASSERT_EQ(clip_corners(triangle_of(a, b, c), out), 3);
         EXPECT_TRUE(same_vertex(out[0], a));
         EXPECT_TRUE(same_vertex(out[1], b));
         EXPECT_TRUE(same_vertex(out[2], c));
@@ -79,10 +79,10 @@ TEST_F(ClipTest, TriangleBeyondOneBorderDrawsNothing)
         SCOPED_TRACE(k.name);
         SetUp();
         FillVertex out[max_clip_corners];
-        const FillPolygon p = polygon_of(k.a, k.b, k.c);
+        const FillTriangle p = triangle_of(k.a, k.b, k.c);
         EXPECT_EQ(clip_corners(p, out), 0);
         fill_shaded_polygon(p, counting_shade().data());
-        for (size_t i = 0; i < screen_size; ++i)
+        for (size_t i = 0; i < raster.screen_size; ++i)
             ASSERT_EQ(draw_buffer()[i], 0);
     }
 }
@@ -95,7 +95,7 @@ TEST_F(ClipTest, CornerAboveTheWindowGivesAQuadrilateralWithTwoNewCornersOnRowZe
     const FillVertex b = corner_at(100, 100, near_depth, 0, 200);
     const FillVertex c = corner_at(220, 100, near_depth, 255, 200);
     FillVertex out[max_clip_corners];
-    ASSERT_EQ(clip_corners(polygon_of(a, b, c), out), 4);
+    ASSERT_EQ(clip_corners(triangle_of(a, b, c), out), 4);
     const int expected[4][2] = {{130, 0}, {100, 100}, {220, 100}, {190, 0}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(out[i].screen_x, expected[i][0]) << i;
@@ -110,9 +110,9 @@ TEST_F(ClipTest, CornerAboveTheWindowGivesAQuadrilateralWithTwoNewCornersOnRowZe
 
     // Drawn as the two fan triangles (130,0 100,100 220,100) and
     // (130,0 220,100 190,0): together the trapezoid, every pixel once.
-    fill_shaded_polygon(polygon_of(a, b, c), counting_shade().data());
+    fill_shaded_polygon(triangle_of(a, b, c), counting_shade().data());
     for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < screen_width; ++x) {
+        for (int x = 0; x < raster.screen_width; ++x) {
             const uint8_t count = pixel(x, y);
             ASSERT_LE(count, 1);
             // Inside the trapezoid away from its slanted edges: drawn.
@@ -132,7 +132,7 @@ TEST_F(ClipTest, CornerWhereTheCutMeetsAnExistingCornerIsNotRepeated)
     const FillVertex c = corner_at(150, 50, near_depth);
     const FillVertex b = corner_at(100, -50, near_depth);
     FillVertex out[max_clip_corners];
-    ASSERT_EQ(clip_corners(polygon_of(a, c, b), out), 3);
+    ASSERT_EQ(clip_corners(triangle_of(a, c, b), out), 3);
     EXPECT_EQ(out[0].screen_x, 100);
     EXPECT_EQ(out[0].screen_y, 0);
     EXPECT_EQ(out[1].screen_x, 150);
@@ -170,7 +170,7 @@ TEST_F(ClipTest, EdgeDroppedByAPassSplitsTheDuplicateTestButKeepsItsNeighbours)
     for (const DroppedEdgeCase& k : cases) {
         SCOPED_TRACE(k.name);
         FillVertex out[max_clip_corners];
-        const int n = clip_corners(polygon_of(k.a, k.b, k.c), out);
+        const int n = clip_corners(triangle_of(k.a, k.b, k.c), out);
         ASSERT_EQ(n, static_cast<int>(k.corners.size()));
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(out[i].screen_x, k.corners[i][0]) << i;
@@ -194,7 +194,7 @@ TEST_F(ClipTest, NewCornerTakesUAndVFromTheViewSpaceCrossing)
     ASSERT_EQ(c.screen_y, 150);
     ASSERT_EQ(b.screen_x, 600);
     FillVertex out[max_clip_corners];
-    const int n = clip_corners(polygon_of(a, c, b), out);
+    const int n = clip_corners(triangle_of(a, c, b), out);
     ASSERT_GE(n, 3);
     const FillVertex& moved = out[n - 1];
     EXPECT_EQ(moved.screen_x, 320);
@@ -214,7 +214,7 @@ TEST_F(ClipTest, EdgeCutAtBothColumnBordersMovesItsEndFromTheStartsOldViewPositi
     const FillVertex b{501, 67, 34, 102, 7802169, 766642, -3658083};
     const FillVertex c{176, -15, 119, 121, 169098, 1151031, -1596600};
     FillVertex out[max_clip_corners];
-    ASSERT_EQ(clip_corners(polygon_of(a, b, c), out), 6);
+    ASSERT_EQ(clip_corners(triangle_of(a, b, c), out), 6);
     const int expected[2][4] = {{0, 182, 187, 174}, {320, 108, 93, 130}};
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(out[i].screen_x, expected[i][0]) << i;
@@ -270,7 +270,7 @@ TEST_F(ClipTest, ClippedCornersKeepThePerspectiveCorrectLightMapPosition)
                              e1[0] * e2[1] - e1[1] * e2[0]};
         const double d = n[0] * p[0][0] + n[1] * p[0][1] + n[2] * p[0][2];
         FillVertex out[max_clip_corners];
-        const int count = clip_corners(polygon_of(c[0], c[1], c[2]), out);
+        const int count = clip_corners(triangle_of(c[0], c[1], c[2]), out);
         // u and v of the plane point seen at screen position (sx, sy).
         auto seen = [&](double sx, double sy, double& u, double& v) {
             const double dir[3] = {(160.0 - sx) / 160, (sy - 100.0) / 160, 1};
@@ -315,9 +315,9 @@ TEST_F(ClipTest, TriangleOverTheWholeWindowDrawsEveryPixelOnce)
     const FillVertex b = corner_at(-160, 740, near_depth);
     const FillVertex c = corner_at(800, -220, near_depth);
     FillVertex out[max_clip_corners];
-    ASSERT_EQ(clip_corners(polygon_of(a, b, c), out), 4);
-    fill_shaded_polygon(polygon_of(a, b, c), counting_shade().data());
-    for (size_t i = 0; i < screen_size; ++i)
+    ASSERT_EQ(clip_corners(triangle_of(a, b, c), out), 4);
+    fill_shaded_polygon(triangle_of(a, b, c), counting_shade().data());
+    for (size_t i = 0; i < raster.screen_size; ++i)
         ASSERT_EQ(draw_buffer()[i], 1) << "pixel " << i;
     EXPECT_TRUE(other_buffers_untouched());
 }
@@ -346,8 +346,8 @@ TEST_F(ClipTest, MeshReachingPastEveryBorderCoversTheWindowExactlyOnce)
             for (int i = 0; i < cols; ++i) {
                 const FillVertex &a = grid[j][i], &b = grid[j][i + 1];
                 const FillVertex &c = grid[j + 1][i], &d = grid[j + 1][i + 1];
-                const FillPolygon halves[2] = {polygon_of(a, c, d), polygon_of(a, d, b)};
-                for (const FillPolygon& h : halves) {
+                const FillTriangle halves[2] = {triangle_of(a, c, d), triangle_of(a, d, b)};
+                for (const FillTriangle& h : halves) {
                     ASSERT_LT(winding(h.vertex[0], h.vertex[1], h.vertex[2]), 0);
                     FillVertex out[max_clip_corners];
                     if (clip_corners(h, out) > 3)
@@ -357,8 +357,8 @@ TEST_F(ClipTest, MeshReachingPastEveryBorderCoversTheWindowExactlyOnce)
             }
         }
         EXPECT_GT(fans, 0);
-        for (size_t i = 0; i < screen_size; ++i)
-            ASSERT_EQ(draw_buffer()[i], 1) << "pixel " << i % screen_width << "," << i / screen_width;
+        for (size_t i = 0; i < raster.screen_size; ++i)
+            ASSERT_EQ(draw_buffer()[i], 1) << "pixel " << i % raster.screen_width << "," << i / raster.screen_width;
         EXPECT_TRUE(other_buffers_untouched());
     }
 }

@@ -22,11 +22,11 @@ struct DrawnRun {
 std::vector<DrawnRun> drawn_runs(const uint8_t* buffer)
 {
     std::vector<DrawnRun> runs;
-    for (int y = 0; y < screen_height; ++y) {
+    for (int y = 0; y < raster.screen_height; ++y) {
         int first = -1;
         int last = -1;
-        for (int x = 0; x < screen_width; ++x) {
-            const uint8_t count = buffer[y * screen_width + x];
+        for (int x = 0; x < raster.screen_width; ++x) {
+            const uint8_t count = buffer[y * raster.screen_width + x];
             EXPECT_LE(count, 1) << "pixel drawn twice at " << x << "," << y;
             if (count == 0)
                 continue;
@@ -44,7 +44,7 @@ std::vector<DrawnRun> drawn_runs(const uint8_t* buffer)
 int count_drawn(const uint8_t* buffer)
 {
     int n = 0;
-    for (size_t i = 0; i < screen_size; ++i)
+    for (size_t i = 0; i < raster.screen_size; ++i)
         n += buffer[i];
     return n;
 }
@@ -74,7 +74,7 @@ TEST_F(FillerTest, DegenerateAndClockwiseTrianglesDrawNothing)
         SCOPED_TRACE(k.name);
         raster_init();
         SetUp();
-        const FillPolygon p = polygon_of(k.a, k.b, k.c);
+        const FillTriangle p = triangle_of(k.a, k.b, k.c);
         fill_shaded_triangle(p, counting_shade().data());
         fill_shaded_polygon(p, counting_shade().data());
         EXPECT_EQ(count_drawn(draw_buffer()), 0);
@@ -126,7 +126,7 @@ TEST_F(FillerTest, CoversRowsFromTopUpToButNotIncludingBottomAndRightEdges)
         for (int r = 0; r < 3; ++r) {
             SCOPED_TRACE("rotation " + std::to_string(r));
             SetUp();
-            fill_shaded_triangle(polygon_of(corners[r], corners[(r + 1) % 3], corners[(r + 2) % 3]),
+            fill_shaded_triangle(triangle_of(corners[r], corners[(r + 1) % 3], corners[(r + 2) % 3]),
                                  counting_shade().data());
             const std::vector<DrawnRun> got = drawn_runs(draw_buffer());
             ASSERT_EQ(got.size(), k.rows.size());
@@ -143,9 +143,9 @@ TEST_F(FillerTest, WindowRectangleAsTwoTrianglesDrawsEveryPixelOnceAndNothingOut
 {
     const FillVertex tl = screen_corner(0, 0), bl = screen_corner(0, 200);
     const FillVertex br = screen_corner(320, 200), tr = screen_corner(320, 0);
-    fill_shaded_triangle(polygon_of(tl, bl, br), counting_shade().data());
-    fill_shaded_triangle(polygon_of(tl, br, tr), counting_shade().data());
-    for (size_t i = 0; i < screen_size; ++i)
+    fill_shaded_triangle(triangle_of(tl, bl, br), counting_shade().data());
+    fill_shaded_triangle(triangle_of(tl, br, tr), counting_shade().data());
+    for (size_t i = 0; i < raster.screen_size; ++i)
         ASSERT_EQ(draw_buffer()[i], 1) << "pixel " << i;
     EXPECT_TRUE(other_buffers_untouched());
 }
@@ -178,16 +178,16 @@ TEST_F(FillerTest, SharedEdgesOfAPerturbedGridLeaveNoGapAndNoOverlap)
                 const FillVertex &c = grid[j + 1][i], &d = grid[j + 1][i + 1];
                 // Alternate the diagonal so both slopes are shared.
                 if ((i + j + round) % 2 == 0) {
-                    fill_shaded_triangle(polygon_of(a, c, d), counting_shade().data());
-                    fill_shaded_triangle(polygon_of(a, d, b), counting_shade().data());
+                    fill_shaded_triangle(triangle_of(a, c, d), counting_shade().data());
+                    fill_shaded_triangle(triangle_of(a, d, b), counting_shade().data());
                 } else {
-                    fill_shaded_triangle(polygon_of(a, c, b), counting_shade().data());
-                    fill_shaded_triangle(polygon_of(b, c, d), counting_shade().data());
+                    fill_shaded_triangle(triangle_of(a, c, b), counting_shade().data());
+                    fill_shaded_triangle(triangle_of(b, c, d), counting_shade().data());
                 }
             }
         }
-        for (int y = 0; y < screen_height; ++y)
-            for (int x = 0; x < screen_width; ++x)
+        for (int y = 0; y < raster.screen_height; ++y)
+            for (int x = 0; x < raster.screen_width; ++x)
                 ASSERT_EQ(pixel(x, y), (x >= x0 && x < x1 && y >= y0 && y < y1) ? 1 : 0) << x << "," << y;
     }
 }
@@ -196,7 +196,7 @@ TEST_F(FillerTest, PixelDrawnByTwoFacesIsBlendedTwice)
 {
     // shade[l2 * 256 + shade[l1 * 256 + c]]: with the counting table a pixel
     // under both triangles reads 2.
-    const FillPolygon p = polygon_of(screen_corner(10, 10), screen_corner(10, 40), screen_corner(40, 40));
+    const FillTriangle p = triangle_of(screen_corner(10, 10), screen_corner(10, 40), screen_corner(40, 40));
     fill_shaded_triangle(p, counting_shade().data());
     fill_shaded_triangle(p, counting_shade().data());
     EXPECT_EQ(pixel(10, 39), 2);
@@ -212,8 +212,8 @@ uint8_t texel_mark(int64_t index)
 
 void mark_light_maps()
 {
-    for (int64_t i = 0; i < static_cast<int64_t>(sizeof light_maps); ++i)
-        light_maps[i] = texel_mark(i);
+    for (int64_t i = 0; i < static_cast<int64_t>(sizeof assets.light_maps); ++i)
+        assets.light_maps[i] = texel_mark(i);
 }
 
 TEST_F(FillerTest, StepAlongARowIsTheMiddleRowDifferenceOverItsPixelCount)
@@ -221,9 +221,9 @@ TEST_F(FillerTest, StepAlongARowIsTheMiddleRowDifferenceOverItsPixelCount)
     // Right angle at (10,10), legs of 31 rows and columns: w = 32 pixels on
     // the middle row.  u runs 0..64 along the row (2 texels a pixel, 64/32,
     // not 64/31); v runs 0..62 down the left edge (2 map rows a screen row).
-    for (int64_t i = 0; i < static_cast<int64_t>(sizeof light_maps); ++i)
-        light_maps[i] = static_cast<uint8_t>((i & 255) + 2 * ((i >> 8) & 255));
-    const FillPolygon p = polygon_of(screen_corner(10, 10, 0, 0), screen_corner(10, 41, 0, 62),
+    for (int64_t i = 0; i < static_cast<int64_t>(sizeof assets.light_maps); ++i)
+        assets.light_maps[i] = static_cast<uint8_t>((i & 255) + 2 * ((i >> 8) & 255));
+    const FillTriangle p = triangle_of(screen_corner(10, 10, 0, 0), screen_corner(10, 41, 0, 62),
                                      screen_corner(41, 41, 64, 62));
     fill_shaded_triangle(p, light_shade().data());
     for (int y = 10; y < 41; ++y) {
@@ -242,14 +242,14 @@ TEST_F(FillerTest, FractionalStepsPickTheTexelUnderEachPixelFromAHalfTexelStart)
     // in both: (0,0) (1,1) (2,2) (2,2).  Down the left edge v runs 0..2 over
     // 3 rows, so row k starts on map row floor(0.5 + 2k/3): 0, 1, 1.
     mark_light_maps();
-    texel_offsets[4] = 12345;
-    const FillPolygon p = polygon_of(screen_corner(10, 10, 0, 0), screen_corner(10, 13, 0, 2),
+    raster.scratch.texel_offsets[4] = 12345;
+    const FillTriangle p = triangle_of(screen_corner(10, 10, 0, 0), screen_corner(10, 13, 0, 2),
                                      screen_corner(13, 13, 3, 5));
     fill_shaded_triangle(p, light_shade().data());
     const int32_t expected_offsets[4] = {0, 257, 514, 514};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(texel_offsets[i], expected_offsets[i]) << i;
-    EXPECT_EQ(texel_offsets[4], 12345);  // beyond w: left as it was
+        EXPECT_EQ(raster.scratch.texel_offsets[i], expected_offsets[i]) << i;
+    EXPECT_EQ(raster.scratch.texel_offsets[4], 12345);  // beyond w: left as it was
     // Row 10 is the lone top corner's row; rows 11 and 12 start on map row 1.
     EXPECT_EQ(pixel(10, 10), 0);
     EXPECT_EQ(pixel(10, 11), texel_mark(256));
@@ -287,8 +287,8 @@ TEST_F(FillerTest, ReadsOutsideTheChosenMapLandInTheOtherMapOrGiveLevelZero)
     for (const ReadCase& k : cases) {
         SCOPED_TRACE(k.name);
         SetUp();
-        std::memset(draw_buffer(), 0xEE, screen_size);
-        const FillPolygon p = polygon_of(screen_corner(10, 10, k.u, k.v), screen_corner(10, 30, k.u, k.v),
+        std::memset(draw_buffer(), 0xEE, raster.screen_size);
+        const FillTriangle p = triangle_of(screen_corner(10, 10, k.u, k.v), screen_corner(10, 30, k.u, k.v),
                                          screen_corner(30, 30, k.u, k.v), k.ring ? ring_light_map : spot_light_map);
         fill_shaded_triangle(p, light_shade().data());
         const uint8_t expected = k.index < 0 ? 0 : texel_mark(k.index);
@@ -309,7 +309,7 @@ TEST_F(FillerTest, SpanLeavingTheMapsPartWayReadsLevelZeroOnlyForThePixelsOutsid
     // Last row of the ring map, u = 200 + 2p along each row: pixels with
     // u >= 256 lie past the end of light_maps.
     mark_light_maps();
-    const FillPolygon p = polygon_of(screen_corner(10, 10, 200, 255), screen_corner(10, 41, 200, 255),
+    const FillTriangle p = triangle_of(screen_corner(10, 10, 200, 255), screen_corner(10, 41, 200, 255),
                                      screen_corner(41, 41, 264, 255), ring_light_map);
     fill_shaded_triangle(p, light_shade().data());
     int outside = 0;

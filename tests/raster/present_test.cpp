@@ -39,7 +39,7 @@ std::vector<uint8_t> test_picture(int seed)
 
 void fill_pattern(uint8_t* buffer)
 {
-    for (size_t i = 0; i < screen_size; ++i)
+    for (size_t i = 0; i < raster.screen_size; ++i)
         buffer[i] = static_cast<uint8_t>(i * 13 + i / 320);
 }
 
@@ -48,9 +48,9 @@ TEST_F(PresentTest, IdentityTablesShowTheDrawBufferUnchanged)
     const WaveTables t = identity_tables();
     const std::vector<uint8_t> picture = test_picture(0);
     fill_pattern(draw_buffer());
-    std::vector<uint8_t> drawn(draw_buffer(), draw_buffer() + screen_size);
+    std::vector<uint8_t> drawn(draw_buffer(), draw_buffer() + raster.screen_size);
     present_frame(picture.data(), t.columns, t.rows);
-    EXPECT_EQ(std::memcmp(visible_frame_buffer, drawn.data(), screen_size), 0);
+    EXPECT_EQ(std::memcmp(raster.visible_frame_buffer, drawn.data(), raster.screen_size), 0);
 }
 
 TEST_F(PresentTest, ScreenPixelComesFromItsRowsSourceRowAndItsColumnsSourceColumn)
@@ -77,11 +77,11 @@ TEST_F(PresentTest, ScreenPixelComesFromItsRowsSourceRowAndItsColumnsSourceColum
         for (int y = 0; y < 200; ++y)
             t.rows[y] = k.row(y);
         fill_pattern(draw_buffer());
-        std::vector<uint8_t> drawn(draw_buffer(), draw_buffer() + screen_size);
+        std::vector<uint8_t> drawn(draw_buffer(), draw_buffer() + raster.screen_size);
         present_frame(picture.data(), t.columns, t.rows);
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x)
-                ASSERT_EQ(visible_frame_buffer[y * 320 + x], drawn[t.rows[y] + t.columns[x]]) << x << "," << y;
+                ASSERT_EQ(raster.visible_frame_buffer[y * 320 + x], drawn[t.rows[y] + t.columns[x]]) << x << "," << y;
     }
 }
 
@@ -89,8 +89,8 @@ TEST_F(PresentTest, WindowPassedToAPresentLiesUnderTheDrawingThreePresentsLater)
 {
     const WaveTables t = identity_tables();
     const std::vector<uint8_t> pictures[4] = {test_picture(1), test_picture(2), test_picture(3), test_picture(4)};
-    uint8_t* const start[3] = {raster_context.frame_buffers[0], raster_context.frame_buffers[1],
-                               raster_context.frame_buffers[2]};
+    uint8_t* const start[3] = {raster.frame_buffers[0], raster.frame_buffers[1],
+                               raster.frame_buffers[2]};
     // Windows at different places of their pictures.
     const int offsets[4] = {0, 140 * 640 + 160, 280 * 640 + 320, 17 * 640 + 5};
     for (int frame = 0; frame < 4; ++frame) {
@@ -102,12 +102,12 @@ TEST_F(PresentTest, WindowPassedToAPresentLiesUnderTheDrawingThreePresentsLater)
             for (int x = 0; x < 320; ++x) {
                 const int i = y * 320 + x;
                 const uint8_t under = frame < 3 ? 0 : pictures[0][offsets[0] + y * 640 + x];
-                ASSERT_EQ(visible_frame_buffer[i], i == 1000 ? 0xAB : under) << x << "," << y;
+                ASSERT_EQ(raster.visible_frame_buffer[i], i == 1000 ? 0xAB : under) << x << "," << y;
             }
         }
         if (frame == 2) {
             for (int b = 0; b < 3; ++b)
-                EXPECT_EQ(raster_context.frame_buffers[b], start[b]);
+                EXPECT_EQ(raster.frame_buffers[b], start[b]);
         }
     }
 }
@@ -118,11 +118,11 @@ TEST_F(PresentTest, BottomRightWindowCopiesThePicturesLastCorner)
     const std::vector<uint8_t> picture = test_picture(5);
     uint8_t* const refilled = draw_buffer();
     present_frame(picture.data() + 280 * 640 + 320, t.columns, t.rows);
-    EXPECT_EQ(raster_context.frame_buffers[2], refilled);
+    EXPECT_EQ(raster.frame_buffers[2], refilled);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
             ASSERT_EQ(refilled[y * 320 + x], picture[(280 + y) * 640 + 320 + x]);
-    EXPECT_EQ(refilled[screen_size - 1], picture.back());
+    EXPECT_EQ(refilled[raster.screen_size - 1], picture.back());
 }
 
 }  // namespace

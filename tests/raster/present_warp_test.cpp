@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "raster/present_warp.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "scene/waves.h"
 
 namespace {
@@ -161,9 +161,9 @@ TEST(WarpCopy, EveryDetailOnItsOwnRipple)
     std::uniform_int_distribution<int32_t> time(0, 715827882);
     for (int k : {2, 3, 5, 8}) {
         raster_init(k);
-        const int width = screen_width;
-        const int height = screen_height;
-        std::vector<uint8_t> source(screen_size);
+        const int width = raster.screen_width;
+        const int height = raster.screen_height;
+        std::vector<uint8_t> source(raster.screen_size);
         for (uint8_t& byte : source)
             byte = static_cast<uint8_t>(random());
         std::uniform_int_distribution<int32_t> camera(-160 * k, 160 * k);
@@ -181,7 +181,7 @@ TEST(WarpCopy, EveryDetailOnItsOwnRipple)
                 if (!warp_path_supported(path))
                     continue;
                 SCOPED_TRACE(warp_path_name(path));
-                std::vector<uint8_t> screen(screen_size, 0xEE);
+                std::vector<uint8_t> screen(raster.screen_size, 0xEE);
                 warp_copy(path, source.data(), columns.data(), rows.data(), screen.data());
                 for (int y = 0; y < height; ++y)
                     for (int x = 0; x < width; ++x)

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "assets/light_tables.h"
-#include "raster/fill_polygon.h"
-#include "raster/raster_context.h"
+#include "raster/fill_triangle.h"
+#include "raster/raster_state.h"
 
 inline constexpr int32_t unit = 65536;  // one scene unit in 16.16
 
@@ -52,10 +52,10 @@ inline FillVertex projected_corner(int32_t x, int32_t y, int32_t z, int u = 0, i
                       static_cast<int16_t>(v), x, y, z};
 }
 
-inline FillPolygon polygon_of(const FillVertex& a, const FillVertex& b, const FillVertex& c,
+inline FillTriangle triangle_of(const FillVertex& a, const FillVertex& b, const FillVertex& c,
                               const uint8_t* map = spot_light_map)
 {
-    FillPolygon p;
+    FillTriangle p;
     p.map = map;
     p.pitch = 256;
     p.vertex[0] = a;
@@ -76,23 +76,23 @@ protected:
     void SetUp() override
     {
         raster_init();
-        raster_context.clip_x_max = 320;
-        raster_context.clip_y_max = 200;
-        raster_context.centre_x = 160;
-        raster_context.centre_y = 100;
-        raster_context.focal_length = 160;
+        raster.clip_x_max = 320;
+        raster.clip_y_max = 200;
+        raster.projection.centre_x = 160;
+        raster.projection.centre_y = 100;
+        raster.projection.focal_length = 160;
     }
 
-    uint8_t* draw_buffer() const { return raster_context.frame_buffers[0]; }
-    uint8_t pixel(int x, int y) const { return draw_buffer()[y * screen_width + x]; }
+    uint8_t* draw_buffer() const { return raster.frame_buffers[0]; }
+    uint8_t pixel(int x, int y) const { return draw_buffer()[y * raster.screen_width + x]; }
 
     // The other two buffers sit next to the draw buffer in memory: a write
     // past its ends would land in them.
     bool other_buffers_untouched() const
     {
         for (int b = 1; b < 3; ++b)
-            for (size_t i = 0; i < screen_size; ++i)
-                if (raster_context.frame_buffers[b][i] != 0)
+            for (size_t i = 0; i < raster.screen_size; ++i)
+                if (raster.frame_buffers[b][i] != 0)
                     return false;
         return true;
     }

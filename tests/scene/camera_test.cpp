@@ -16,16 +16,16 @@ constexpr int32_t pixel = 196608;  // 3 units
 class CameraTest : public FreshScene {};
 
 TEST_F(CameraTest, StartsAt470UnitsInFront) {
-    EXPECT_EQ(camera_position.x, 0);
-    EXPECT_EQ(camera_position.y, 0);
-    EXPECT_EQ(camera_position.z, 470 * unit);
+    EXPECT_EQ(scene.camera_position.x, 0);
+    EXPECT_EQ(scene.camera_position.y, 0);
+    EXPECT_EQ(scene.camera_position.z, 470 * unit);
 }
 
 TEST_F(CameraTest, FirstFishUpdateClampsToTheStartCorner) {
     fish_update();
-    EXPECT_EQ(camera_position.x, -480 * unit);
-    EXPECT_EQ(camera_position.y, -420 * unit);
-    EXPECT_EQ(camera_position.z, 470 * unit);
+    EXPECT_EQ(scene.camera_position.x, -480 * unit);
+    EXPECT_EQ(scene.camera_position.y, -420 * unit);
+    EXPECT_EQ(scene.camera_position.z, 470 * unit);
 }
 
 struct FollowCase {
@@ -60,18 +60,18 @@ const FollowCase follow_y_cases[] = {
 
 TEST_F(CameraTest, FollowsTheFishWithinQuotientClamps) {
     for (const FollowCase& c : follow_x_cases) {
-        fish.position = {c.fish, 0, 12345};
+        scene.fish.position = {c.fish, 0, 12345};
         camera_follow();
-        EXPECT_EQ(camera_position.x, c.camera) << c.name;
-        EXPECT_EQ(camera_position.y, 0) << c.name;
-        EXPECT_EQ(camera_position.z, 470 * unit) << c.name;
+        EXPECT_EQ(scene.camera_position.x, c.camera) << c.name;
+        EXPECT_EQ(scene.camera_position.y, 0) << c.name;
+        EXPECT_EQ(scene.camera_position.z, 470 * unit) << c.name;
     }
     for (const FollowCase& c : follow_y_cases) {
-        fish.position = {0, c.fish, 12345};
+        scene.fish.position = {0, c.fish, 12345};
         camera_follow();
-        EXPECT_EQ(camera_position.x, 0) << c.name;
-        EXPECT_EQ(camera_position.y, c.camera) << c.name;
-        EXPECT_EQ(camera_position.z, 470 * unit) << c.name;
+        EXPECT_EQ(scene.camera_position.x, 0) << c.name;
+        EXPECT_EQ(scene.camera_position.y, c.camera) << c.name;
+        EXPECT_EQ(scene.camera_position.z, 470 * unit) << c.name;
     }
 }
 
@@ -81,12 +81,12 @@ TEST_F(CameraTest, ViewIsAPureTranslationByMinusTheCamera) {
         fish_update();
     }
     view_update();
-    const double expected[4][4] = {{1, 0, 0, -static_cast<double>(camera_position.x)},
-                                   {0, 1, 0, -static_cast<double>(camera_position.y)},
+    const double expected[4][4] = {{1, 0, 0, -static_cast<double>(scene.camera_position.x)},
+                                   {0, 1, 0, -static_cast<double>(scene.camera_position.y)},
                                    {0, 0, 1, -30801920.0},
                                    {0, 0, 0, 1}};
     for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(view_matrix.m[r][c], expected[r][c]) << r << "," << c;
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(scene.view_matrix.m[r][c], expected[r][c]) << r << "," << c;
     }
 }
 
@@ -98,17 +98,17 @@ TEST_F(CameraTest, VertexMatricesAreTheFishMatricesSeenFromTheCamera) {
     view_update();
     const Vec3d point = {1234567.0, -7654321.0, 3145728.0};
     Vec3d world, view;
-    transform_point(body_matrix, point, world);
-    transform_point(nose_matrix, point, view);
-    EXPECT_NEAR(view.x, world.x - camera_position.x, 1e-6);
-    EXPECT_NEAR(view.y, world.y - camera_position.y, 1e-6);
-    EXPECT_NEAR(view.z, world.z - camera_position.z, 1e-6);
+    transform_point(scene.body_matrix, point, world);
+    transform_point(scene.nose_matrix, point, view);
+    EXPECT_NEAR(view.x, world.x - scene.camera_position.x, 1e-6);
+    EXPECT_NEAR(view.y, world.y - scene.camera_position.y, 1e-6);
+    EXPECT_NEAR(view.z, world.z - scene.camera_position.z, 1e-6);
     for (int s = 0; s < segment_count; ++s) {
-        transform_point(segment_matrices[s], point, world);
-        transform_point(ring_matrices[s], point, view);
-        EXPECT_NEAR(view.x, world.x - camera_position.x, 1e-6) << s;
-        EXPECT_NEAR(view.y, world.y - camera_position.y, 1e-6) << s;
-        EXPECT_NEAR(view.z, world.z - camera_position.z, 1e-6) << s;
+        transform_point(scene.segment_matrices[s], point, world);
+        transform_point(scene.ring_matrices[s], point, view);
+        EXPECT_NEAR(view.x, world.x - scene.camera_position.x, 1e-6) << s;
+        EXPECT_NEAR(view.y, world.y - scene.camera_position.y, 1e-6) << s;
+        EXPECT_NEAR(view.z, world.z - scene.camera_position.z, 1e-6) << s;
     }
 }
 
@@ -119,9 +119,9 @@ TEST_F(CameraTest, NoseNormalMatrixIsTheBodyRotationSeenFromTheLight) {
     }
     view_update();
     Matrix4d back;
-    matrix_multiply(light_matrix, nose_normal_matrix, back);
+    matrix_multiply(scene.light_matrix, scene.nose_normal_matrix, back);
     for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(back.m[r][c], body_matrix.m[r][c], 1e-14) << r << "," << c;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(back.m[r][c], scene.body_matrix.m[r][c], 1e-14) << r << "," << c;
     }
 }
 
@@ -130,15 +130,15 @@ TEST_F(CameraTest, LightFrameAxesFollowItsAngles) {
     // Heading -157.5 degrees, roll half a turn: the light frame's z axis
     // points away from the viewer and to the left, its y axis down.
     Vec3d z_axis, y_axis;
-    transform_direction(light_matrix, {0, 0, 1}, z_axis);
-    transform_direction(light_matrix, {0, 1, 0}, y_axis);
+    transform_direction(scene.light_matrix, {0, 0, 1}, z_axis);
+    transform_direction(scene.light_matrix, {0, 1, 0}, y_axis);
     EXPECT_NEAR(z_axis.x, -0.38268343236508984, 1e-15);
     EXPECT_NEAR(z_axis.y, 0.0, 1e-15);
     EXPECT_NEAR(z_axis.z, -0.9238795325112867, 1e-15);
     EXPECT_NEAR(y_axis.y, -1.0, 1e-15);
-    EXPECT_EQ(light_matrix.m[0][3], 0.0);
-    EXPECT_EQ(light_matrix.m[1][3], 0.0);
-    EXPECT_EQ(light_matrix.m[2][3], 0.0);
+    EXPECT_EQ(scene.light_matrix.m[0][3], 0.0);
+    EXPECT_EQ(scene.light_matrix.m[1][3], 0.0);
+    EXPECT_EQ(scene.light_matrix.m[2][3], 0.0);
 }
 
 }  // namespace

@@ -45,27 +45,27 @@ TEST_F(FishTest, ResetRestartsTheGeneratorAndTheFish) {
     update_at(5000);
     scene_reset();
     EXPECT_EQ(fish_random(), 16838);
-    EXPECT_EQ(fish.position.x, -88473600);
-    EXPECT_EQ(fish.position.y, -32768000);
-    EXPECT_EQ(fish.position.z, 0);
-    EXPECT_EQ(fish.target.x, 58982400);
-    EXPECT_EQ(fish.target.y, -16384000);
-    EXPECT_EQ(fish.target.z, -16384000);
-    EXPECT_EQ(fish.frame_ticks, -1);
-    EXPECT_EQ(fish.last_tick, 0);
-    EXPECT_EQ(fish.last_target_tick, 0);
-    EXPECT_EQ(fish.yaw, 0);
-    EXPECT_EQ(fish.heading_history[0], 0);
-    EXPECT_EQ(body_matrix.m[0][0], 0.0);
+    EXPECT_EQ(scene.fish.position.x, -88473600);
+    EXPECT_EQ(scene.fish.position.y, -32768000);
+    EXPECT_EQ(scene.fish.position.z, 0);
+    EXPECT_EQ(scene.fish.target.x, 58982400);
+    EXPECT_EQ(scene.fish.target.y, -16384000);
+    EXPECT_EQ(scene.fish.target.z, -16384000);
+    EXPECT_EQ(scene.fish.frame_ticks, -1);
+    EXPECT_EQ(scene.fish.last_tick, 0);
+    EXPECT_EQ(scene.fish.last_target_tick, 0);
+    EXPECT_EQ(scene.fish.yaw, 0);
+    EXPECT_EQ(scene.fish.heading_history[0], 0);
+    EXPECT_EQ(scene.body_matrix.m[0][0], 0.0);
 }
 
 TEST_F(FishTest, FirstCallMovesNothingAndTakesTheTick) {
     update_at(77);
-    EXPECT_EQ(fish.position.x, -88473600);
-    EXPECT_EQ(fish.position.y, -32768000);
-    EXPECT_EQ(fish.position.z, 0);
-    EXPECT_EQ(fish.frame_ticks, 0);
-    EXPECT_EQ(fish.last_tick, 77);
+    EXPECT_EQ(scene.fish.position.x, -88473600);
+    EXPECT_EQ(scene.fish.position.y, -32768000);
+    EXPECT_EQ(scene.fish.position.z, 0);
+    EXPECT_EQ(scene.fish.frame_ticks, 0);
+    EXPECT_EQ(scene.fish.last_tick, 77);
 }
 
 struct StepCase {
@@ -85,16 +85,16 @@ TEST_F(FishTest, StepIsTwoAndAHalfUnitsPerTickAlongTheForwardAxis) {
         scene_reset();
         update_at(1000);
         update_at(1001);  // a heading of its own, so the axis is not a plain -z
-        const Matrix4d previous = body_matrix;
-        const Vec3i before = fish.position;
+        const Matrix4d previous = scene.body_matrix;
+        const Vec3i before = scene.fish.position;
         update_at(1001 + c.elapsed);
-        EXPECT_EQ(fish.frame_ticks, c.frame_ticks) << c.elapsed;
+        EXPECT_EQ(scene.fish.frame_ticks, c.frame_ticks) << c.elapsed;
         const double expected = c.distance_units * unit;
         // Forward is the negated third column of the previous body matrix.
-        EXPECT_NEAR(fish.position.x - before.x, -previous.m[0][2] * expected, 1.0) << c.elapsed;
-        EXPECT_NEAR(fish.position.y - before.y, -previous.m[1][2] * expected, 1.0) << c.elapsed;
-        EXPECT_NEAR(fish.position.z - before.z, -previous.m[2][2] * expected, 1.0) << c.elapsed;
-        EXPECT_NEAR(distance(fish.position, before), std::fabs(expected), 2.0) << c.elapsed;
+        EXPECT_NEAR(scene.fish.position.x - before.x, -previous.m[0][2] * expected, 1.0) << c.elapsed;
+        EXPECT_NEAR(scene.fish.position.y - before.y, -previous.m[1][2] * expected, 1.0) << c.elapsed;
+        EXPECT_NEAR(scene.fish.position.z - before.z, -previous.m[2][2] * expected, 1.0) << c.elapsed;
+        EXPECT_NEAR(distance(scene.fish.position, before), std::fabs(expected), 2.0) << c.elapsed;
     }
 }
 
@@ -103,8 +103,8 @@ TEST_F(FishTest, HugeNegativeTickDifferenceStaysDefined) {
     update_at(INT32_MAX);
     update_at(0);  // INT32_MAX ticks back
     for (int i = 0; i < 50; ++i) update_at(wrap_mul(i + 1, 1000000007));
-    EXPECT_TRUE(std::isfinite(body_matrix.m[0][3]));
-    EXPECT_TRUE(std::isfinite(segment_matrices[6].m[2][3]));
+    EXPECT_TRUE(std::isfinite(scene.body_matrix.m[0][3]));
+    EXPECT_TRUE(std::isfinite(scene.segment_matrices[6].m[2][3]));
 }
 
 struct TargetCase {
@@ -124,27 +124,28 @@ const TargetCase target_cases[] = {
 TEST_F(FishTest, NewTargetWhenCloseOrAfter1280Ticks) {
     for (const TargetCase& c : target_cases) {
         scene_reset();
-        fish.position = {0, 0, 0};
-        fish.target = {c.target_offset_x, 0, 0};
-        const Vec3i old = fish.target;
+        scene.fish.position = {0, 0, 0};
+        scene.fish.target = {c.target_offset_x, 0, 0};
+        const Vec3i old = scene.fish.target;
         update_at(c.tick);
-        const bool changed = fish.target.x != old.x || fish.target.y != old.y || fish.target.z != old.z;
+        const bool changed =
+            scene.fish.target.x != old.x || scene.fish.target.y != old.y || scene.fish.target.z != old.z;
         EXPECT_EQ(changed, c.expect_new) << c.name;
-        EXPECT_EQ(fish.last_target_tick, c.expect_new ? c.tick : 0) << c.name;
+        EXPECT_EQ(scene.fish.last_target_tick, c.expect_new ? c.tick : 0) << c.name;
     }
 }
 
 TEST_F(FishTest, NewTargetsStayInTheBoxAndFarFromThePreviousOne) {
-    fish.position = {0, 0, 0};
+    scene.fish.position = {0, 0, 0};
     for (int i = 0; i < 2000; ++i) {
-        const Vec3i old = fish.target;
-        fish.position = old;  // standing on the target forces a new choice
+        const Vec3i old = scene.fish.target;
+        scene.fish.position = old;  // standing on the target forces a new choice
         update_at(i);
-        ASSERT_GE(distance(fish.target, old), 2400.0 * unit) << i;
-        EXPECT_LE(std::abs(fish.target.x), 1800 * unit) << i;
-        EXPECT_LE(std::abs(fish.target.y), 500 * unit) << i;
-        EXPECT_LE(std::abs(fish.target.z), 250 * unit) << i;
-        EXPECT_EQ(fish.last_target_tick, i);
+        ASSERT_GE(distance(scene.fish.target, old), 2400.0 * unit) << i;
+        EXPECT_LE(std::abs(scene.fish.target.x), 1800 * unit) << i;
+        EXPECT_LE(std::abs(scene.fish.target.y), 500 * unit) << i;
+        EXPECT_LE(std::abs(scene.fish.target.z), 250 * unit) << i;
+        EXPECT_EQ(scene.fish.last_target_tick, i);
     }
 }
 
@@ -181,40 +182,40 @@ TEST_F(FishTest, TurnRules) {
 TEST_F(FishTest, TargetStraightBehindBeyondRangeTurnsNegativeAtFullRate) {
     // Facing -x (yaw -1/4 turn), target straight behind along +z: atan2 gives
     // +pi, so the difference is 3/4 turn, beyond the int32 range.
-    fish.position = {0, 0, 0};
-    fish.target = {0, 0, 1000 * unit};
-    fish.yaw = -1073741824;
+    scene.fish.position = {0, 0, 0};
+    scene.fish.target = {0, 0, 1000 * unit};
+    scene.fish.yaw = -1073741824;
     update_at(0);
-    EXPECT_EQ(fish.yaw, -1073741824 - full_turn_rate);
+    EXPECT_EQ(scene.fish.yaw, -1073741824 - full_turn_rate);
 }
 
 TEST_F(FishTest, TargetStraightAheadKeepsCourseAndLevel) {
-    fish.position = {0, 0, 0};
-    fish.target = {0, 0, -1000 * unit};
+    scene.fish.position = {0, 0, 0};
+    scene.fish.target = {0, 0, -1000 * unit};
     update_at(0);
-    EXPECT_EQ(fish.yaw, 0);
-    EXPECT_EQ(fish.angles.pitch, 0);
-    EXPECT_EQ(fish.angles.heading, 0);  // no sway at tick 0
+    EXPECT_EQ(scene.fish.yaw, 0);
+    EXPECT_EQ(scene.fish.angles.pitch, 0);
+    EXPECT_EQ(scene.fish.angles.heading, 0);  // no sway at tick 0
 }
 
 TEST_F(FishTest, PitchTurnsTowardsATargetAbove) {
-    fish.position = {0, 0, 0};
-    fish.target = {0, 1000 * unit, -1000 * unit};  // 45 degrees up
+    scene.fish.position = {0, 0, 0};
+    scene.fish.target = {0, 1000 * unit, -1000 * unit};  // 45 degrees up
     update_at(0);
-    EXPECT_EQ(fish.angles.pitch, 3145768);  // 1/8 turn off: (2^29 x 3.7253e-9)^3 x 393216
+    EXPECT_EQ(scene.fish.angles.pitch, 3145768);  // 1/8 turn off: (2^29 x 3.7253e-9)^3 x 393216
 }
 
 TEST_F(FishTest, HeadingSwaysAroundTheYawAndWrapsModulo2To32) {
     // Target straight behind along +z, yaw almost half a turn: the steering
     // turn is 0, and the sway (near its maximum of 1/8 turn at tick 47)
     // pushes the heading past 2^31.
-    fish.position = {0, 0, 0};
-    fish.target = {0, 0, 1000 * unit};
-    fish.yaw = 2147483000;
+    scene.fish.position = {0, 0, 0};
+    scene.fish.target = {0, 0, 1000 * unit};
+    scene.fish.yaw = 2147483000;
     update_at(47);
-    EXPECT_EQ(fish.yaw, 2147483000);
-    EXPECT_LT(fish.angles.heading, 0);
-    const int32_t sway = wrap_sub(fish.angles.heading, fish.yaw);
+    EXPECT_EQ(scene.fish.yaw, 2147483000);
+    EXPECT_LT(scene.fish.angles.heading, 0);
+    const int32_t sway = wrap_sub(scene.fish.angles.heading, scene.fish.yaw);
     const double expected_sway = std::sin(47 / 30.0) * 536870912.0;
     EXPECT_NEAR(sway, expected_sway, 2.0);
 }
@@ -226,27 +227,27 @@ TEST_F(FishTest, RollIsFiveTimesTheHeadingChange) {
         update_at(tick);
         tick += 1 + i % 3;
         if (!headings.empty()) {
-            EXPECT_EQ(fish.angles.roll, wrap_mul(5, wrap_sub(fish.angles.heading, headings.back()))) << i;
+            EXPECT_EQ(scene.fish.angles.roll, wrap_mul(5, wrap_sub(scene.fish.angles.heading, headings.back()))) << i;
         }
-        headings.push_back(fish.angles.heading);
+        headings.push_back(scene.fish.angles.heading);
     }
     // A change that crosses the int32 range still gives the wrapped roll.
-    fish.heading_history[0] = INT32_MIN + 10;
-    fish.position = {0, 0, 0};
-    fish.target = {0, 0, 1000 * unit};
-    fish.yaw = 2147483000;
+    scene.fish.heading_history[0] = INT32_MIN + 10;
+    scene.fish.position = {0, 0, 0};
+    scene.fish.target = {0, 0, 1000 * unit};
+    scene.fish.yaw = 2147483000;
     update_at(tick);
-    EXPECT_EQ(fish.angles.roll, wrap_mul(5, wrap_sub(fish.angles.heading, INT32_MIN + 10)));
+    EXPECT_EQ(scene.fish.angles.roll, wrap_mul(5, wrap_sub(scene.fish.angles.heading, INT32_MIN + 10)));
 }
 
 TEST_F(FishTest, HistoryKeepsTheLast28Headings) {
     std::vector<int32_t> headings;
     for (int i = 0; i < 40; ++i) {
         update_at(i * 3);
-        headings.push_back(fish.angles.heading);
+        headings.push_back(scene.fish.angles.heading);
     }
     for (int k = 0; k < heading_history_length; ++k) {
-        EXPECT_EQ(fish.heading_history[k], headings[headings.size() - 1 - k]) << k;
+        EXPECT_EQ(scene.fish.heading_history[k], headings[headings.size() - 1 - k]) << k;
     }
 }
 
@@ -256,14 +257,14 @@ TEST_F(FishTest, BodyChainFollowsThePathOfTheHead) {
     std::vector<int32_t> headings;
     for (int i = 0; i < 40; ++i) {
         update_at(i * 2);
-        headings.push_back(fish.angles.heading);
+        headings.push_back(scene.fish.angles.heading);
     }
-    const double pitch = fish.angles.pitch * pi / 2147483648.0;
-    Vec3d chain_point = {static_cast<double>(fish.position.x), static_cast<double>(fish.position.y),
-                         static_cast<double>(fish.position.z)};
+    const double pitch = scene.fish.angles.pitch * pi / 2147483648.0;
+    Vec3d chain_point = {static_cast<double>(scene.fish.position.x), static_cast<double>(scene.fish.position.y),
+                         static_cast<double>(scene.fish.position.z)};
     double previous_z = 0.0;
     for (int s = 0; s < segment_count; ++s) {
-        const Matrix4d& m = segment_matrices[s];
+        const Matrix4d& m = scene.segment_matrices[s];
         const double heading = headings[headings.size() - 1 - (3 + 4 * s)] * pi / 2147483648.0;
         // Third column: the segment's backward axis.
         EXPECT_NEAR(m.m[0][2], std::sin(heading) * std::cos(pitch), 1e-12) << s;
@@ -289,9 +290,9 @@ TEST_F(FishTest, SegmentNormalMatricesAreSegmentRotationsSeenFromTheLight) {
     matrix_from_angles(light_angles, {0, 0, 0}, light);
     for (int s = 0; s < segment_count; ++s) {
         Matrix4d back;
-        matrix_multiply(light, segment_normal_matrices[s], back);
+        matrix_multiply(light, scene.segment_normal_matrices[s], back);
         for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c) EXPECT_NEAR(back.m[r][c], segment_matrices[s].m[r][c], 1e-14) << s;
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(back.m[r][c], scene.segment_matrices[s].m[r][c], 1e-14) << s;
         }
     }
 }
@@ -299,9 +300,9 @@ TEST_F(FishTest, SegmentNormalMatricesAreSegmentRotationsSeenFromTheLight) {
 TEST_F(FishTest, BodyMatrixPlacesTheNoseWithTheCurrentAngles) {
     for (int i = 0; i < 10; ++i) update_at(i * 4);
     Matrix4d expected;
-    matrix_from_angles(fish.angles, fish.position, expected);
+    matrix_from_angles(scene.fish.angles, scene.fish.position, expected);
     for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(body_matrix.m[r][c], expected.m[r][c]);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(scene.body_matrix.m[r][c], expected.m[r][c]);
     }
 }
 

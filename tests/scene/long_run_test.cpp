@@ -62,47 +62,47 @@ TEST(LongRun, FishStaysInItsBoxAndEverythingStaysFinite) {
             tick = wrap_add(tick, static_cast<int32_t>((step_state >> 24) % 6));
             tick_count = tick;
 
-            const Vec3i old_target = fish.target;
-            const int32_t previous_heading = fish.angles.heading;
+            const Vec3i old_target = scene.fish.target;
+            const int32_t previous_heading = scene.fish.angles.heading;
             fish_update();
             wave_tables_update();
             view_update();
 
-            if (fish.target.x != old_target.x || fish.target.y != old_target.y ||
-                fish.target.z != old_target.z) {
+            if (scene.fish.target.x != old_target.x || scene.fish.target.y != old_target.y ||
+                scene.fish.target.z != old_target.z) {
                 ++target_changes;
-                ASSERT_GE(distance(fish.target, old_target), 2400.0 * unit) << frame;
-                ASSERT_EQ(fish.last_target_tick, tick) << frame;
+                ASSERT_GE(distance(scene.fish.target, old_target), 2400.0 * unit) << frame;
+                ASSERT_EQ(scene.fish.last_target_tick, tick) << frame;
             }
-            ASSERT_LE(std::abs(fish.target.x), 1800 * unit) << frame;
-            ASSERT_LE(std::abs(fish.target.y), 500 * unit) << frame;
-            ASSERT_LE(std::abs(fish.target.z), 250 * unit) << frame;
+            ASSERT_LE(std::abs(scene.fish.target.x), 1800 * unit) << frame;
+            ASSERT_LE(std::abs(scene.fish.target.y), 500 * unit) << frame;
+            ASSERT_LE(std::abs(scene.fish.target.z), 250 * unit) << frame;
 
-            max_x = std::max(max_x, std::fabs(static_cast<double>(fish.position.x)));
-            max_y = std::max(max_y, std::fabs(static_cast<double>(fish.position.y)));
-            max_z = std::max(max_z, std::fabs(static_cast<double>(fish.position.z)));
+            max_x = std::max(max_x, std::fabs(static_cast<double>(scene.fish.position.x)));
+            max_y = std::max(max_y, std::fabs(static_cast<double>(scene.fish.position.y)));
+            max_z = std::max(max_z, std::fabs(static_cast<double>(scene.fish.position.z)));
 
-            ASSERT_EQ(fish.angles.roll, wrap_mul(5, wrap_sub(fish.angles.heading, previous_heading)))
+            ASSERT_EQ(scene.fish.angles.roll, wrap_mul(5, wrap_sub(scene.fish.angles.heading, previous_heading)))
                 << frame;
 
-            ASSERT_GE(camera_position.x / pixel, -160) << frame;
-            ASSERT_LE(camera_position.x / pixel, 160) << frame;
-            ASSERT_GE(camera_position.y / pixel, -140) << frame;
-            ASSERT_LE(camera_position.y / pixel, 140) << frame;
-            ASSERT_EQ(camera_position.z, 470 * unit) << frame;
+            ASSERT_GE(scene.camera_position.x / pixel, -160) << frame;
+            ASSERT_LE(scene.camera_position.x / pixel, 160) << frame;
+            ASSERT_GE(scene.camera_position.y / pixel, -140) << frame;
+            ASSERT_LE(scene.camera_position.y / pixel, 140) << frame;
+            ASSERT_EQ(scene.camera_position.z, 470 * unit) << frame;
 
-            ASSERT_TRUE(finite(body_matrix)) << frame;
-            ASSERT_TRUE(finite(nose_matrix)) << frame;
-            ASSERT_TRUE(finite(nose_normal_matrix)) << frame;
-            ASSERT_TRUE(finite(view_matrix)) << frame;
+            ASSERT_TRUE(finite(scene.body_matrix)) << frame;
+            ASSERT_TRUE(finite(scene.nose_matrix)) << frame;
+            ASSERT_TRUE(finite(scene.nose_normal_matrix)) << frame;
+            ASSERT_TRUE(finite(scene.view_matrix)) << frame;
             for (int s = 0; s < segment_count; ++s) {
-                ASSERT_TRUE(finite(segment_matrices[s])) << frame << " " << s;
-                ASSERT_TRUE(finite(segment_normal_matrices[s])) << frame << " " << s;
-                ASSERT_TRUE(finite(ring_matrices[s])) << frame << " " << s;
+                ASSERT_TRUE(finite(scene.segment_matrices[s])) << frame << " " << s;
+                ASSERT_TRUE(finite(scene.segment_normal_matrices[s])) << frame << " " << s;
+                ASSERT_TRUE(finite(scene.ring_matrices[s])) << frame << " " << s;
             }
             if (frame % 97 == 0) {
-                for (int i = 0; i < 320; ++i) ASSERT_TRUE(wave_columns[i] >= 0 && wave_columns[i] <= 319);
-                for (int j = 0; j < 200; ++j) ASSERT_TRUE(wave_rows[j] >= 0 && wave_rows[j] <= 63680);
+                for (int i = 0; i < 320; ++i) ASSERT_TRUE(scene.wave_columns[i] >= 0 && scene.wave_columns[i] <= 319);
+                for (int j = 0; j < 200; ++j) ASSERT_TRUE(scene.wave_rows[j] >= 0 && scene.wave_rows[j] <= 63680);
             }
         }
         // The fish chases targets across the box (x 1800, y 500, z 250 units)

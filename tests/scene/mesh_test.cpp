@@ -23,13 +23,13 @@ protected:
         scene_init();
     }
 
-    static int index_of(const ViewVertex* v) { return static_cast<int>(v - view_vertices); }
-    static const Vec3d& position(int i) { return mesh_vertices[i].position; }
+    static int index_of(const ViewVertex* v) { return static_cast<int>(v - scene.scratch.view_vertices); }
+    static const Vec3d& position(int i) { return scene.mesh_vertices[i].position; }
 };
 
 TEST_F(MeshTest, Has58VerticesAnd112Faces) {
-    EXPECT_EQ(vertex_count, 58);
-    EXPECT_EQ(face_count, 112);
+    EXPECT_EQ(scene.vertex_count, 58);
+    EXPECT_EQ(scene.face_count, 112);
 }
 
 TEST_F(MeshTest, NoseAndTailTipLieOnTheAxis) {
@@ -60,14 +60,14 @@ TEST_F(MeshTest, RingPointsLieOnTheirEllipses) {
 }
 
 TEST_F(MeshTest, VerticesReferToTheirSegmentMatrices) {
-    EXPECT_EQ(mesh_vertices[0].position_matrix, &nose_matrix);
-    EXPECT_EQ(mesh_vertices[0].normal_matrix, &nose_normal_matrix);
-    EXPECT_EQ(mesh_vertices[1].position_matrix, &ring_matrices[6]);
-    EXPECT_EQ(mesh_vertices[1].normal_matrix, &segment_normal_matrices[6]);
+    EXPECT_EQ(scene.mesh_vertices[0].position_matrix, &scene.nose_matrix);
+    EXPECT_EQ(scene.mesh_vertices[0].normal_matrix, &scene.nose_normal_matrix);
+    EXPECT_EQ(scene.mesh_vertices[1].position_matrix, &scene.ring_matrices[6]);
+    EXPECT_EQ(scene.mesh_vertices[1].normal_matrix, &scene.segment_normal_matrices[6]);
     for (int r = 0; r < 7; ++r) {
         for (int k = 0; k < 8; ++k) {
-            EXPECT_EQ(mesh_vertices[2 + 8 * r + k].position_matrix, &ring_matrices[r]);
-            EXPECT_EQ(mesh_vertices[2 + 8 * r + k].normal_matrix, &segment_normal_matrices[r]);
+            EXPECT_EQ(scene.mesh_vertices[2 + 8 * r + k].position_matrix, &scene.ring_matrices[r]);
+            EXPECT_EQ(scene.mesh_vertices[2 + 8 * r + k].normal_matrix, &scene.segment_normal_matrices[r]);
         }
     }
 }
@@ -81,7 +81,7 @@ TEST_F(MeshTest, FacesComeInTheBuildOrder) {
         {110, 49, 50, 42}, {111, 50, 49, 57},
     };
     for (const auto& c : cases) {
-        const SceneFace& f = scene_faces[c.face];
+        const SceneFace& f = scene.scene_faces[c.face];
         EXPECT_EQ(index_of(f.vertex[0]), c.a) << c.face;
         EXPECT_EQ(index_of(f.vertex[1]), c.b) << c.face;
         EXPECT_EQ(index_of(f.vertex[2]), c.c) << c.face;
@@ -89,9 +89,9 @@ TEST_F(MeshTest, FacesComeInTheBuildOrder) {
 }
 
 TEST_F(MeshTest, FacesUseTheLightMapsAndShadeTable) {
-    for (int f = 0; f < face_count; ++f) {
-        EXPECT_EQ(scene_faces[f].light_map, light_maps) << f;
-        EXPECT_EQ(scene_faces[f].shade, shade_table) << f;
+    for (int f = 0; f < scene.face_count; ++f) {
+        EXPECT_EQ(scene.scene_faces[f].light_map, assets.light_maps) << f;
+        EXPECT_EQ(scene.scene_faces[f].shade, assets.shade_table) << f;
     }
 }
 
@@ -100,12 +100,12 @@ TEST_F(MeshTest, FacesUseTheLightMapsAndShadeTable) {
 TEST_F(MeshTest, SurfaceIsClosedAndConsistentlyWound) {
     std::map<std::pair<int, int>, int> edges;
     int uses[max_vertices] = {};
-    for (int f = 0; f < face_count; ++f) {
+    for (int f = 0; f < scene.face_count; ++f) {
         int v[3];
         for (int j = 0; j < 3; ++j) {
-            v[j] = index_of(scene_faces[f].vertex[j]);
+            v[j] = index_of(scene.scene_faces[f].vertex[j]);
             ASSERT_GE(v[j], 0);
-            ASSERT_LT(v[j], vertex_count);
+            ASSERT_LT(v[j], scene.vertex_count);
             ++uses[v[j]];
         }
         for (int j = 0; j < 3; ++j) ++edges[{v[j], v[(j + 1) % 3]}];
@@ -114,21 +114,21 @@ TEST_F(MeshTest, SurfaceIsClosedAndConsistentlyWound) {
         EXPECT_EQ(count, 1) << edge.first << "->" << edge.second;
         EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << edge.first << "->" << edge.second;
     }
-    for (int i = 0; i < vertex_count; ++i) EXPECT_GT(uses[i], 0) << i;
+    for (int i = 0; i < scene.vertex_count; ++i) EXPECT_GT(uses[i], 0) << i;
 }
 
 TEST_F(MeshTest, NormalsHaveLength63AndAHalfUnits) {
-    for (int i = 0; i < vertex_count; ++i) {
-        const Vec3d& n = mesh_vertices[i].normal;
+    for (int i = 0; i < scene.vertex_count; ++i) {
+        const Vec3d& n = scene.mesh_vertices[i].normal;
         EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), normal_length, 1e-6) << i;
     }
 }
 
 TEST_F(MeshTest, NormalsPointOutOfTheBody) {
-    EXPECT_NEAR(mesh_vertices[0].normal.z, -normal_length, 1e-6);
-    for (int i = 2; i < vertex_count; ++i) {
+    EXPECT_NEAR(scene.mesh_vertices[0].normal.z, -normal_length, 1e-6);
+    for (int i = 2; i < scene.vertex_count; ++i) {
         const Vec3d& p = position(i);
-        const Vec3d& n = mesh_vertices[i].normal;
+        const Vec3d& n = scene.mesh_vertices[i].normal;
         EXPECT_GT(n.x * p.x + n.y * p.y, 0.0) << i;
     }
 }
@@ -136,25 +136,25 @@ TEST_F(MeshTest, NormalsPointOutOfTheBody) {
 TEST_F(MeshTest, TailCapIsFlat) {
     // Tip and ring 6 share one plane, so the tip's normal is the plane's normal.
     for (int k = 0; k < 8; ++k) EXPECT_EQ(position(50 + k).z, position(1).z) << k;
-    const Vec3d& n = mesh_vertices[1].normal;
+    const Vec3d& n = scene.mesh_vertices[1].normal;
     EXPECT_NEAR(n.x, 0.0, 1e-6);
     EXPECT_NEAR(n.y, 0.0, 1e-6);
     EXPECT_NEAR(n.z, normal_length, 1e-6);
 }
 
 TEST_F(MeshTest, ResetEmptiesAndInitRebuildsTheSame) {
-    const Vec3d normal_20 = mesh_vertices[20].normal;
+    const Vec3d normal_20 = scene.mesh_vertices[20].normal;
     scene_reset();
-    EXPECT_EQ(vertex_count, 0);
-    EXPECT_EQ(face_count, 0);
-    EXPECT_EQ(mesh_vertices[20].position_matrix, nullptr);
-    EXPECT_EQ(scene_faces[5].vertex[0], nullptr);
+    EXPECT_EQ(scene.vertex_count, 0);
+    EXPECT_EQ(scene.face_count, 0);
+    EXPECT_EQ(scene.mesh_vertices[20].position_matrix, nullptr);
+    EXPECT_EQ(scene.scene_faces[5].vertex[0], nullptr);
     scene_init();
-    EXPECT_EQ(vertex_count, 58);
-    EXPECT_EQ(face_count, 112);
-    EXPECT_EQ(mesh_vertices[20].normal.x, normal_20.x);
-    EXPECT_EQ(mesh_vertices[20].normal.y, normal_20.y);
-    EXPECT_EQ(mesh_vertices[20].normal.z, normal_20.z);
+    EXPECT_EQ(scene.vertex_count, 58);
+    EXPECT_EQ(scene.face_count, 112);
+    EXPECT_EQ(scene.mesh_vertices[20].normal.x, normal_20.x);
+    EXPECT_EQ(scene.mesh_vertices[20].normal.y, normal_20.y);
+    EXPECT_EQ(scene.mesh_vertices[20].normal.z, normal_20.z);
 }
 
 }  // namespace

@@ -65,25 +65,25 @@ TEST(Trajectory, MatchesTheReferenceModelExactly) {
         view_update();
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         EXPECT_EQ(tick_count.load(), c.tick);
-        EXPECT_EQ(fish.position.x, c.position.x);
-        EXPECT_EQ(fish.position.y, c.position.y);
-        EXPECT_EQ(fish.position.z, c.position.z);
-        EXPECT_EQ(fish.target.x, c.target.x);
-        EXPECT_EQ(fish.target.y, c.target.y);
-        EXPECT_EQ(fish.target.z, c.target.z);
-        EXPECT_EQ(fish.angles.pitch, c.angles.pitch);
-        EXPECT_EQ(fish.angles.heading, c.angles.heading);
-        EXPECT_EQ(fish.angles.roll, c.angles.roll);
-        EXPECT_EQ(fish.yaw, c.yaw);
-        EXPECT_EQ(fish.last_target_tick, c.last_target_tick);
-        EXPECT_EQ(camera_position.x, c.camera_x);
-        EXPECT_EQ(camera_position.y, c.camera_y);
-        EXPECT_EQ(camera_position.z, 30801920);
-        EXPECT_EQ(body_matrix.m[0][2], c.body_0_2);
-        EXPECT_EQ(segment_matrices[6].m[2][3], c.segment_6_2_3);
-        EXPECT_EQ(segment_normal_matrices[3].m[1][0], c.segment_normal_3_1_0);
-        EXPECT_EQ(ring_matrices[4].m[0][3], c.ring_4_0_3);
-        EXPECT_EQ(nose_normal_matrix.m[2][1], c.nose_normal_2_1);
+        EXPECT_EQ(scene.fish.position.x, c.position.x);
+        EXPECT_EQ(scene.fish.position.y, c.position.y);
+        EXPECT_EQ(scene.fish.position.z, c.position.z);
+        EXPECT_EQ(scene.fish.target.x, c.target.x);
+        EXPECT_EQ(scene.fish.target.y, c.target.y);
+        EXPECT_EQ(scene.fish.target.z, c.target.z);
+        EXPECT_EQ(scene.fish.angles.pitch, c.angles.pitch);
+        EXPECT_EQ(scene.fish.angles.heading, c.angles.heading);
+        EXPECT_EQ(scene.fish.angles.roll, c.angles.roll);
+        EXPECT_EQ(scene.fish.yaw, c.yaw);
+        EXPECT_EQ(scene.fish.last_target_tick, c.last_target_tick);
+        EXPECT_EQ(scene.camera_position.x, c.camera_x);
+        EXPECT_EQ(scene.camera_position.y, c.camera_y);
+        EXPECT_EQ(scene.camera_position.z, 30801920);
+        EXPECT_EQ(scene.body_matrix.m[0][2], c.body_0_2);
+        EXPECT_EQ(scene.segment_matrices[6].m[2][3], c.segment_6_2_3);
+        EXPECT_EQ(scene.segment_normal_matrices[3].m[1][0], c.segment_normal_3_1_0);
+        EXPECT_EQ(scene.ring_matrices[4].m[0][3], c.ring_4_0_3);
+        EXPECT_EQ(scene.nose_normal_matrix.m[2][1], c.nose_normal_2_1);
     }
     EXPECT_EQ(next, std::size(checkpoints));
     scene_reset();
@@ -106,16 +106,16 @@ const WaveCase wave_cases[] = {
 TEST(Trajectory, WaveTablesMatchTheReferenceModel) {
     for (const WaveCase& c : wave_cases) {
         tick_count = c.tick;
-        camera_position = {c.camera_x, c.camera_y, 30801920};
+        scene.camera_position = {c.camera_x, c.camera_y, 30801920};
         wave_tables_update();
         int64_t column_sum = 0, row_sum = 0;
-        for (int i = 0; i < 320; ++i) column_sum += int64_t{wave_columns[i]} * (i + 1);
-        for (int j = 0; j < 200; ++j) row_sum += int64_t{wave_rows[j]} * (j + 1);
+        for (int i = 0; i < 320; ++i) column_sum += int64_t{scene.wave_columns[i]} * (i + 1);
+        for (int j = 0; j < 200; ++j) row_sum += int64_t{scene.wave_rows[j]} * (j + 1);
         EXPECT_EQ(column_sum, c.column_sum) << c.tick;
         EXPECT_EQ(row_sum, c.row_sum) << c.tick;
         for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(wave_columns[k], c.columns[k]) << c.tick << " " << k;
-            EXPECT_EQ(wave_rows[k], c.rows[k]) << c.tick << " " << k;
+            EXPECT_EQ(scene.wave_columns[k], c.columns[k]) << c.tick << " " << k;
+            EXPECT_EQ(scene.wave_rows[k], c.rows[k]) << c.tick << " " << k;
         }
     }
     scene_reset();

@@ -20,16 +20,16 @@ protected:
 
     static void update(int32_t tick, int32_t camera_x, int32_t camera_y) {
         tick_count = tick;
-        camera_position.x = camera_x;
-        camera_position.y = camera_y;
+        scene.camera_position.x = camera_x;
+        scene.camera_position.y = camera_y;
         wave_tables_update();
     }
 };
 
 TEST_F(WavesTest, AtTickZeroWithTheCameraAtZeroTheWavesPeak) {
     update(0, 0, 0);
-    EXPECT_EQ(wave_columns[0], 20);
-    EXPECT_EQ(wave_rows[0], 960);
+    EXPECT_EQ(scene.wave_columns[0], 20);
+    EXPECT_EQ(scene.wave_rows[0], 960);
 }
 
 // The tables are filled by a rotation instead of a cos per entry; they must
@@ -55,10 +55,10 @@ TEST_F(WavesTest, TablesHoldExactlyTheFormulaEntries) {
         const int32_t t = wrap_mul(tick, 2) / 3;
         const int32_t cx = x / pixel, cy = -(y / pixel);
         for (int i = 0; i < 320; ++i) {
-            ASSERT_EQ(wave_columns[i], wave_column_entry(i, cx, t)) << tick << " " << x << " " << i;
+            ASSERT_EQ(scene.wave_columns[i], wave_column_entry(i, cx, t)) << tick << " " << x << " " << i;
         }
         for (int j = 0; j < 200; ++j) {
-            ASSERT_EQ(wave_rows[j], wave_row_entry(j, cy, t)) << tick << " " << y << " " << j;
+            ASSERT_EQ(scene.wave_rows[j], wave_row_entry(j, cy, t)) << tick << " " << y << " " << j;
         }
     }
 }
@@ -83,13 +83,13 @@ TEST_F(WavesTest, EntriesStayInsideThePicture) {
             for (int32_t y : camera_ys) {
                 update(tick, x, y);
                 for (int i = 0; i < 320; ++i) {
-                    ASSERT_GE(wave_columns[i], 0) << tick << " " << i;
-                    ASSERT_LE(wave_columns[i], 319) << tick << " " << i;
+                    ASSERT_GE(scene.wave_columns[i], 0) << tick << " " << i;
+                    ASSERT_LE(scene.wave_columns[i], 319) << tick << " " << i;
                 }
                 for (int j = 0; j < 200; ++j) {
-                    ASSERT_GE(wave_rows[j], 0) << tick << " " << j;
-                    ASSERT_LE(wave_rows[j], 199 * 320) << tick << " " << j;
-                    ASSERT_EQ(wave_rows[j] % 320, 0) << tick << " " << j;
+                    ASSERT_GE(scene.wave_rows[j], 0) << tick << " " << j;
+                    ASSERT_LE(scene.wave_rows[j], 199 * 320) << tick << " " << j;
+                    ASSERT_EQ(scene.wave_rows[j] % 320, 0) << tick << " " << j;
                 }
             }
         }
@@ -102,11 +102,11 @@ TEST_F(WavesTest, SweepOfManyTicksCoversTheWholeShiftRange) {
         update(tick, (tick % 321 - 160) * pixel, (tick % 281 - 140) * pixel);
         // Columns 16m have an integral squeeze of 15m: the rest is the shift.
         for (int m = 0; m < 20; ++m) {
-            const int32_t shift = wave_columns[16 * m] - 15 * m;
+            const int32_t shift = scene.wave_columns[16 * m] - 15 * m;
             min_shift = std::min(min_shift, shift);
             max_shift = std::max(max_shift, shift);
         }
-        const int32_t row_shift = wave_rows[0] / 320;
+        const int32_t row_shift = scene.wave_rows[0] / 320;
         min_row_shift = std::min(min_row_shift, row_shift);
         max_row_shift = std::max(max_row_shift, row_shift);
     }
@@ -122,24 +122,24 @@ TEST_F(WavesTest, SweepOfManyTicksCoversTheWholeShiftRange) {
 TEST_F(WavesTest, CameraCountsOnlyThroughItsTruncatedPixelQuotient) {
     update(500, 0, 0);
     int32_t columns[320], rows[200];
-    std::copy(wave_columns, wave_columns + 320, columns);
-    std::copy(wave_rows, wave_rows + 200, rows);
+    std::copy(scene.wave_columns, scene.wave_columns + 320, columns);
+    std::copy(scene.wave_rows, scene.wave_rows + 200, rows);
     // Quotients truncate toward zero: -(3 units - 1) still gives 0.
     const struct {
         int32_t x, y;
     } same[] = {{pixel - 1, 0}, {-(pixel - 1), 0}, {0, pixel - 1}, {0, -(pixel - 1)}, {pixel - 1, -(pixel - 1)}};
     for (const auto& c : same) {
         update(500, c.x, c.y);
-        for (int i = 0; i < 320; ++i) ASSERT_EQ(wave_columns[i], columns[i]) << c.x << " " << i;
-        for (int j = 0; j < 200; ++j) ASSERT_EQ(wave_rows[j], rows[j]) << c.y << " " << j;
+        for (int i = 0; i < 320; ++i) ASSERT_EQ(scene.wave_columns[i], columns[i]) << c.x << " " << i;
+        for (int j = 0; j < 200; ++j) ASSERT_EQ(scene.wave_rows[j], rows[j]) << c.y << " " << j;
     }
     update(500, pixel, 0);
     bool column_changed = false;
-    for (int i = 0; i < 320; ++i) column_changed |= wave_columns[i] != columns[i];
+    for (int i = 0; i < 320; ++i) column_changed |= scene.wave_columns[i] != columns[i];
     EXPECT_TRUE(column_changed);
     update(500, 0, -pixel);
     bool row_changed = false;
-    for (int j = 0; j < 200; ++j) row_changed |= wave_rows[j] != rows[j];
+    for (int j = 0; j < 200; ++j) row_changed |= scene.wave_rows[j] != rows[j];
     EXPECT_TRUE(row_changed);
 }
 
@@ -148,21 +148,21 @@ TEST_F(WavesTest, OnePixelOfCameraIsOneStepOfTheColumnWave) {
     // camera x at tick 0; the rows then differ only through t.
     update(2, 0, 0);
     int32_t columns[320];
-    std::copy(wave_columns, wave_columns + 320, columns);
+    std::copy(scene.wave_columns, scene.wave_columns + 320, columns);
     update(0, pixel, 0);
-    for (int i = 0; i < 320; ++i) EXPECT_EQ(wave_columns[i], columns[i]) << i;
+    for (int i = 0; i < 320; ++i) EXPECT_EQ(scene.wave_columns[i], columns[i]) << i;
 }
 
 TEST_F(WavesTest, TimeStepsOfTheTruncatedThirds) {
     // Ticks 0 and 1 share t = 0; tick 2 is t = 1.
     update(0, 0, 0);
     int32_t columns[320];
-    std::copy(wave_columns, wave_columns + 320, columns);
+    std::copy(scene.wave_columns, scene.wave_columns + 320, columns);
     update(1, 0, 0);
-    for (int i = 0; i < 320; ++i) ASSERT_EQ(wave_columns[i], columns[i]) << i;
+    for (int i = 0; i < 320; ++i) ASSERT_EQ(scene.wave_columns[i], columns[i]) << i;
     // Negative ticks truncate toward zero as well: -1 is t = 0.
     update(-1, 0, 0);
-    for (int i = 0; i < 320; ++i) ASSERT_EQ(wave_columns[i], columns[i]) << i;
+    for (int i = 0; i < 320; ++i) ASSERT_EQ(scene.wave_columns[i], columns[i]) << i;
 }
 
 }  // namespace

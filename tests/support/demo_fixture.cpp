@@ -4,7 +4,7 @@
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
 #include "data/embedded_data.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "scene/mesh.h"
 #include "scene/scene_state.h"
 #include "scene/tick_count.h"
@@ -12,9 +12,10 @@
 void unpack_pictures() {
     const auto background = embedded_background_pak();
     const auto font = embedded_font_pak();
+    ASSERT_EQ(UnpackResult::ok, unpack_image(PackedImage{background.data(), background.size()}, background_image_size,
+                                             assets.background_image));
     ASSERT_EQ(UnpackResult::ok,
-              unpack_image(PackedImage{background.data(), background.size()}, background_image_size, background_image));
-    ASSERT_EQ(UnpackResult::ok, unpack_image(PackedImage{font.data(), font.size()}, font_image_size, font_image));
+              unpack_image(PackedImage{font.data(), font.size()}, font_image_size, assets.font_image));
     raster_init();
 }
 

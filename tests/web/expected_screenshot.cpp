@@ -7,7 +7,7 @@
 
 #include "flow/platform.h"
 #include "flow/screenshot.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 
 // save_screenshot's failure exits, which this tool never takes.
 void console_print(const char* text) { std::fputs(text, stderr); }
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: expected_screenshot FRAME.raw PALETTE.raw OUT.tga\n", stderr);
         return 2;
     }
-    std::vector<uint8_t> pixels(screen_size);
+    std::vector<uint8_t> pixels(raster.screen_size);
     std::vector<uint8_t> palette(768);
     if (!read_exactly(argv[1], pixels) || !read_exactly(argv[2], palette)) {
         std::fputs("expected_screenshot: cannot read a 64000-byte frame and a 768-byte palette\n", stderr);

@@ -5,7 +5,7 @@
 #include "assets/glyph_blend_table.h"
 #include "flow/title.h"
 #include "raster/present.h"
-#include "raster/raster_context.h"
+#include "raster/raster_state.h"
 #include "scene/scene_state.h"
 #include "scene/tick_count.h"
 #include "scene/waves.h"
@@ -40,7 +40,7 @@ std::vector<uint8_t> make_title_preview(const std::vector<uint8_t>& background, 
     build_glyph_blend_table();
     raster_init();
     scene_reset();
-    camera_position = title_camera;
+    scene.camera_position = title_camera;
     const uint8_t* window = background.data() + window_row * background_row_bytes + window_column;
 
     const int out_width = preview_frame_width * preview_columns;
@@ -50,24 +50,24 @@ std::vector<uint8_t> make_title_preview(const std::vector<uint8_t>& background, 
     for (int m = 0; m < preview_columns * preview_rows; ++m) {
         const Moment& moment = moments[m];
         // The frame the title draws on holds the background window.
-        uint8_t* frame = raster_context.frame_buffers[0];
-        for (int y = 0; y < screen_height; ++y)
-            std::memcpy(frame + y * screen_width, window + y * background_row_bytes, screen_width);
+        uint8_t* frame = raster.frame_buffers[0];
+        for (int y = 0; y < raster.screen_height; ++y)
+            std::memcpy(frame + y * raster.screen_width, window + y * background_row_bytes, raster.screen_width);
         draw_title_line(frame, recoloured.data(), title_lines[moment.line], moment.phase);
 
         // The ripple at the tick this phase is reached, then the present.
         tick_count = (title_phase_start * moment.line + title_phase_start - moment.phase) / 2;
         wave_tables_update();
-        present_frame(window, wave_columns, wave_rows);
+        present_frame(window, scene.wave_columns, scene.wave_rows);
 
         // Stretched to 4:3 with whole source pixels.
         const int ox = (m % preview_columns) * preview_frame_width;
         const int oy = (m / preview_columns) * preview_frame_height;
         for (int y = 0; y < preview_frame_height; ++y) {
-            const int sy = y * screen_height / preview_frame_height;
+            const int sy = y * raster.screen_height / preview_frame_height;
             for (int x = 0; x < preview_frame_width; ++x) {
-                const int sx = x * screen_width / preview_frame_width;
-                const uint8_t index = visible_frame_buffer[sy * screen_width + sx];
+                const int sx = x * raster.screen_width / preview_frame_width;
+                const uint8_t index = raster.visible_frame_buffer[sy * raster.screen_width + sx];
                 uint8_t* out = &rgb[(static_cast<size_t>(oy + y) * out_width + ox + x) * 3];
                 std::memcpy(out, &palette[index * 3], 3);
             }
