@@ -35,10 +35,19 @@ void BM_FrameToPixels(benchmark::State& state) {
 }
 // detail, scale: the defaults of --video (3 at detail 1, D above 3) and 1280x960 at 1 and 2.
 BENCHMARK_TEMPLATE(BM_FrameToPixels, false)
-    ->Args({1, 3})->Args({1, 4})->Args({2, 4})->Args({4, 4})->Args({8, 8})->Args({8, 4})
-    ->ArgNames({"detail", "scale"})->Unit(benchmark::kMicrosecond);
+    ->Args({1, 3})
+    ->Args({1, 4})
+    ->Args({2, 4})
+    ->Args({4, 4})
+    ->Args({8, 8})
+    ->Args({8, 4})
+    ->ArgNames({"detail", "scale"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_FrameToPixels, true)
-    ->Args({2, 4})->Args({4, 4})->Args({8, 4})
-    ->ArgNames({"detail", "scale"})->Unit(benchmark::kMicrosecond);
+    ->Args({2, 4})
+    ->Args({4, 4})
+    ->Args({8, 4})
+    ->ArgNames({"detail", "scale"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -43,15 +43,14 @@ int main(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     std::signal(SIGINT, on_signal);  // SDL takes them over at start-up
     std::signal(SIGTERM, on_signal);
-    SDL_Window* window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_width,
-                                          window_height, flags);
+    SDL_Window* window =
+        SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_width, window_height, flags);
     if (window == nullptr) return 1;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) return 1;
-    SDL_Texture* picture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, picture_width,
-                          picture_height);
+    SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             picture_width, picture_height);
     if (picture == nullptr) return 1;
     SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
 
@@ -66,7 +65,8 @@ int main(int argc, char** argv) {
         if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) == 0) {
             for (int y = 0; y < picture_height; ++y) {
                 auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-                for (int x = 0; x < picture_width; ++x) row[x] = 0xFF000000u | ((x + frame) & 255) << 8 | ((y + frame) & 255);
+                for (int x = 0; x < picture_width; ++x)
+                    row[x] = 0xFF000000u | ((x + frame) & 255) << 8 | ((y + frame) & 255);
             }
             SDL_UnlockTexture(picture);
         }

@@ -10,18 +10,16 @@
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
 #include "capture/child_program.h"
-#include "system/console_text.h"
 #include "flow/frame_clock.h"
-#include "system/end_signals.h"
-#include "system/stderr_line.h"
 #include "flow/music.h"
 #include "flow/music_choice.h"
+#include "system/console_text.h"
+#include "system/end_signals.h"
+#include "system/stderr_line.h"
 
 namespace {
 
-void complain(const std::string& message) {
-    stderr_line_for("taluvern-capture", message);
-}
+void complain(const std::string& message) { stderr_line_for("taluvern-capture", message); }
 
 void on_signal(int number) { capture_interrupt_signal = number; }
 
@@ -66,8 +64,7 @@ int main(int argc, char** argv) {
     const int64_t presents = capture_run.presents;
     const int64_t samples = units_before_present(presents, capture_sample_rate, options.frame_rate);
     std::fprintf(stderr, "taluvern-capture: %" PRId64 " frames at %d per second, %" PRId64 " samples of music%s\n",
-                 presents, options.frame_rate, samples,
-                 capture_interrupt_signal != 0 ? " (stopped by a signal)" : "");
+                 presents, options.frame_rate, samples, capture_interrupt_signal != 0 ? " (stopped by a signal)" : "");
     if (capture_interrupt_signal != 0) return 128 + capture_interrupt_signal;
     return 0;
 }

@@ -57,8 +57,7 @@ CaptureOptions default_capture_options() {
     return options;
 }
 
-OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOptions& options,
-                                    std::string& error) {
+OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOptions& options, std::string& error) {
     options = default_capture_options();
     enum Code { fps = 256, frames, seconds, raw, png, scale, wav, video, music, no_title, archive, detail };
     static const option long_options[] = {
@@ -118,19 +117,17 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
                 return "";
             case detail:
                 if (!parse_count(value, max_raster_detail, number))
-                    return "--detail needs a whole number from 1 to " + std::to_string(max_raster_detail) +
-                           ", not '" + printable(value) + "'";
+                    return "--detail needs a whole number from 1 to " + std::to_string(max_raster_detail) + ", not '" +
+                           printable(value) + "'";
                 options.detail = static_cast<int>(number);
                 return "";
             default:
                 break;
         }
-        static const std::pair<int, std::string CaptureOptions::*> files[] = {{raw, &CaptureOptions::raw_directory},
-                                                                              {png, &CaptureOptions::png_directory},
-                                                                              {wav, &CaptureOptions::wav_file},
-                                                                              {video, &CaptureOptions::video_file},
-                                                                              {archive, &CaptureOptions::archive_file},
-                                                                              {music, &CaptureOptions::music_file}};
+        static const std::pair<int, std::string CaptureOptions::*> files[] = {
+            {raw, &CaptureOptions::raw_directory},    {png, &CaptureOptions::png_directory},
+            {wav, &CaptureOptions::wav_file},         {video, &CaptureOptions::video_file},
+            {archive, &CaptureOptions::archive_file}, {music, &CaptureOptions::music_file}};
         for (const auto& [file_code, field] : files) {
             if (file_code != code) continue;
             if (value.empty()) return std::string("--") + option_name(long_options, code) + " needs a non-empty value";

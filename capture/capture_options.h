@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "flow/platform.h"        // display_refresh_rate
 #include "system/command_line.h"  // usage_status
-#include "flow/platform.h"      // display_refresh_rate
 
 inline constexpr int default_frame_rate = display_refresh_rate;
 inline constexpr int max_frame_rate = 1000;
@@ -41,8 +41,7 @@ CaptureOptions default_capture_options();
 // Reads argv[1..argc-1] with read_command_line (getopt_long): options take
 // their value as the next argument or after '=' (--fps=60), and a unique
 // abbreviation stands for the whole name.  On `invalid`, `options` is unspecified.
-OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOptions& options,
-                                    std::string& error);
+OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOptions& options, std::string& error);
 
 // The usage text, ending in a newline.
 const char* capture_usage();

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "capture/capture_run.h"
-#include "scene/tick_count.h"
 #include "flow/platform.h"
+#include "scene/tick_count.h"
 
 void clock_tick_install() {
     // The run starts at 0 and no real tick is waited for: the clock moves

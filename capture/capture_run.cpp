@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "flow/frame_clock.h"
 #include "capture/frame_files.h"
 #include "capture/frame_to_rgb.h"
+#include "flow/frame_clock.h"
+#include "flow/music.h"
+#include "flow/run_sequence.h"
 #include "raster/present.h"
 #include "raster/raster_state.h"
 #include "scene/tick_count.h"
-#include "flow/music.h"
-#include "flow/run_sequence.h"
 
 CaptureRun capture_run{};
 std::atomic<int> capture_interrupt_signal{0};
@@ -44,8 +44,8 @@ void show_progress(bool last) {
     const double rate = elapsed > 0 ? static_cast<double>(capture_run.presents) / elapsed : 0.0;
     char total[32] = "?";
     if (limited()) std::snprintf(total, sizeof total, "%" PRId64, capture_run.options.present_limit);
-    std::fprintf(stderr, "\rtaluvern-capture: frame %" PRId64 " of %s, %.1f frames per second   ",
-                 capture_run.presents, total, rate);
+    std::fprintf(stderr, "\rtaluvern-capture: frame %" PRId64 " of %s, %.1f frames per second   ", capture_run.presents,
+                 total, rate);
     std::fflush(stderr);
     capture_run.progress_shown = true;
 }
@@ -67,9 +67,8 @@ bool check_song_ends() {
 void write_frame(int64_t present) {
     const CaptureOptions& options = capture_run.options;
     std::string error;
-    if (!options.raw_directory.empty() &&
-        !write_whole_file(frame_file_name(options.raw_directory, present, "raw"), raster.visible_frame_buffer,
-                          raster.screen_size, error)) {
+    if (!options.raw_directory.empty() && !write_whole_file(frame_file_name(options.raw_directory, present, "raw"),
+                                                            raster.visible_frame_buffer, raster.screen_size, error)) {
         fail(error);
         return;
     }

@@ -16,20 +16,20 @@
 
 struct CaptureRun {
     CaptureOptions options;
-    int64_t presents;      // presents captured so far: the next one is number `presents`
-    bool stop_requested;   // the keyboard then reports a key, so the run ends in order
-    bool failed;           // a file could not be written; `error` says why
+    int64_t presents;     // presents captured so far: the next one is number `presents`
+    bool stop_requested;  // the keyboard then reports a key, so the run ends in order
+    bool failed;          // a file could not be written; `error` says why
     std::string error;
-    uint8_t palette[768];  // as last uploaded, 6-bit values
-    std::vector<uint8_t> rgb;        // one frame at 4:3 for --png
+    uint8_t palette[768];                 // as last uploaded, 6-bit values
+    std::vector<uint8_t> rgb;             // one frame at 4:3 for --png
     std::vector<uint8_t> video_pixels;    // one frame at 4:3 as the video takes it
     std::vector<uint8_t> archive_pixels;  // one 320x200 screen as the archive takes it
-    std::vector<int16_t> samples;    // one frame of music, interleaved stereo
+    std::vector<int16_t> samples;         // one frame of music, interleaved stereo
     WavWriter wav;
     VideoWriter video;
     VideoWriter archive;
     bool progress_shown;
-    double start_seconds;           // steady clock at capture_start
+    double start_seconds;  // steady clock at capture_start
     double last_progress_seconds;
 };
 

@@ -20,13 +20,13 @@ extern char** environ;
 std::string find_ffmpeg(std::string& missing) {
     std::string found = find_on_path("ffmpeg", std::getenv("PATH"));
     if (found.empty())
-        missing = "--video needs ffmpeg, which is not on the PATH; install it (on Debian: apt-get install ffmpeg), "
-                  "or write --png or --raw frames and --wav sound instead";
+        missing =
+            "--video needs ffmpeg, which is not on the PATH; install it (on Debian: apt-get install ffmpeg), "
+            "or write --png or --raw frames and --wav sound instead";
     return found;
 }
 
-bool start_program(const std::vector<std::string>& arguments, int stdin_fd, ChildProgram& program,
-                   std::string& error) {
+bool start_program(const std::vector<std::string>& arguments, int stdin_fd, ChildProgram& program, std::string& error) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -116,13 +116,13 @@ std::string own_folder() {
 // The system's message for a Windows error code, one line.
 std::string windows_error_text(DWORD code) {
     wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string message = length > 0 ? utf8_from_wide(text) : "error " + std::to_string(code);
     if (text != nullptr) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
-                                message.back() == '.'))
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' || message.back() == '.'))
         message.pop_back();
     return message;
 }
@@ -139,8 +139,8 @@ HANDLE inheritable_copy(HANDLE handle) {
 
 HANDLE null_device_for_reading() {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE device = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
-                                0, nullptr);
+    HANDLE device =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     return device == INVALID_HANDLE_VALUE ? nullptr : device;
 }
 
@@ -150,21 +150,19 @@ std::string find_ffmpeg(std::string& missing) {
     std::vector<std::string> folders;
     const std::string folder = own_folder();
     if (!folder.empty()) folders.push_back(folder);
-    std::string found =
-        find_windows_program("ffmpeg", folders, environment_value(L"PATH"), environment_value(L"PATHEXT"),
-                             [](const std::string& name) {
-                                 const DWORD attributes = GetFileAttributesW(wide_from_utf8(name).c_str());
-                                 return attributes != INVALID_FILE_ATTRIBUTES &&
-                                        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-                             });
+    std::string found = find_windows_program(
+        "ffmpeg", folders, environment_value(L"PATH"), environment_value(L"PATHEXT"), [](const std::string& name) {
+            const DWORD attributes = GetFileAttributesW(wide_from_utf8(name).c_str());
+            return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        });
     if (found.empty())
-        missing = "--video needs ffmpeg.exe, which is neither beside taluvern-capture.exe nor on the PATH; put it "
-                  "there, or write --png or --raw frames and --wav sound instead";
+        missing =
+            "--video needs ffmpeg.exe, which is neither beside taluvern-capture.exe nor on the PATH; put it "
+            "there, or write --png or --raw frames and --wav sound instead";
     return found;
 }
 
-bool start_program(const std::vector<std::string>& arguments, int stdin_fd, ChildProgram& program,
-                   std::string& error) {
+bool start_program(const std::vector<std::string>& arguments, int stdin_fd, ChildProgram& program, std::string& error) {
     program.id = 0;
     HANDLE input = stdin_fd >= 0 ? inheritable_copy(reinterpret_cast<HANDLE>(_get_osfhandle(stdin_fd)))
                                  : null_device_for_reading();
@@ -185,9 +183,8 @@ bool start_program(const std::vector<std::string>& arguments, int stdin_fd, Chil
     PROCESS_INFORMATION process{};
     std::wstring command_line = wide_from_utf8(windows_command_line(arguments));
     // A new process group: the console's Ctrl+C reaches only the capture.
-    const BOOL started = CreateProcessW(wide_from_utf8(arguments[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NEW_PROCESS_GROUP, nullptr, nullptr,
-                                        &startup, &process);
+    const BOOL started = CreateProcessW(wide_from_utf8(arguments[0]).c_str(), command_line.data(), nullptr, nullptr,
+                                        TRUE, CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process);
     const DWORD failure = GetLastError();
     // The program has its own copies now; ours would keep the pipe open.
     for (HANDLE handle : {input, output, errors})
@@ -205,8 +202,7 @@ bool wait_for_program(ChildProgram& program, const char* what, std::string& erro
     HANDLE process = reinterpret_cast<HANDLE>(program.id);
     program.id = 0;
     DWORD status = 0;
-    const bool waited =
-        WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &status);
+    const bool waited = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &status);
     const DWORD failure = GetLastError();
     CloseHandle(process);
     if (!waited) {

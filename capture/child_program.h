@@ -25,8 +25,7 @@ bool make_frame_pipe(int& read_end, int& write_end, std::string& error);
 // (-1: nothing), writing to this program's stdout and stderr, out of reach
 // of the Ctrl+C meant for the capture: the capture then ends ffmpeg's input
 // in order instead of ffmpeg dying mid-file.
-bool start_program(const std::vector<std::string>& arguments, int stdin_fd, ChildProgram& program,
-                   std::string& error);
+bool start_program(const std::vector<std::string>& arguments, int stdin_fd, ChildProgram& program, std::string& error);
 
 // Waits for `program` to end; true when it ended with status 0, else
 // `error` says how it ended ("<what> failed with status 1").

@@ -219,8 +219,8 @@ void convert_finer(const uint8_t* pixels, const Colours& colours, int scale, int
     const size_t out_row_bytes = frame_size(out_width, 1, layout);
     uint64_t lanes[256];
     for (int i = 0; i < 256; ++i)
-        lanes[i] = uint64_t{colours[i][0]} | uint64_t{colours[i][1]} << lane_bits |
-                   uint64_t{colours[i][2]} << (2 * lane_bits);
+        lanes[i] =
+            uint64_t{colours[i][0]} | uint64_t{colours[i][1]} << lane_bits | uint64_t{colours[i][2]} << (2 * lane_bits);
     uint64_t* sums = tables.column_sums.data();
     const uint8_t* quotients = tables.quotients.data();
     const AxisTaps& down = tables.down;

@@ -53,5 +53,4 @@ void frame_to_pixels_plain(const uint8_t* pixels, const uint8_t* palette, int sc
 
 // The screen itself (320D x 200D at detail D), each pixel its palette
 // colour, nothing mixed: frame_size(320D, 200D, layout) bytes.
-void screen_to_pixels(const uint8_t* pixels, const uint8_t* palette, PixelLayout layout, uint8_t* out,
-                      int detail = 1);
+void screen_to_pixels(const uint8_t* pixels, const uint8_t* palette, PixelLayout layout, uint8_t* out, int detail = 1);

@@ -55,23 +55,35 @@ std::string find_on_path(const std::string& name, const char* path_variable) {
     }
 }
 
-std::vector<std::string> encoder_arguments(const std::string& ffmpeg, VideoProfile profile, int width,
-                                           int height, int frame_rate, const std::string& video_part) {
+std::vector<std::string> encoder_arguments(const std::string& ffmpeg, VideoProfile profile, int width, int height,
+                                           int frame_rate, const std::string& video_part) {
     const char* pixel_format = video_pixel_layout(profile) == PixelLayout::bgr0 ? "bgr0" : "rgb24";
-    std::vector<std::string> arguments = {
-        ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pixel_format", pixel_format,
-        "-video_size", std::to_string(width) + "x" + std::to_string(height),
-        "-framerate", std::to_string(frame_rate), "-i", "pipe:0", "-an"};
+    std::vector<std::string> arguments = {ffmpeg,
+                                          "-nostdin",
+                                          "-hide_banner",
+                                          "-loglevel",
+                                          "error",
+                                          "-y",
+                                          "-f",
+                                          "rawvideo",
+                                          "-pixel_format",
+                                          pixel_format,
+                                          "-video_size",
+                                          std::to_string(width) + "x" + std::to_string(height),
+                                          "-framerate",
+                                          std::to_string(frame_rate),
+                                          "-i",
+                                          "pipe:0",
+                                          "-an"};
     if (profile == VideoProfile::playable) {
         // H.264 in its common 4:2:0 form, colours as BT.709.  Flat pixel art
         // needs no deep motion search: with the animation tune, superfast at
         // CRF 12 keeps the edges as sharp as the slow preset did (the same
         // PSNR against the frames) for a fifth of the time, in a larger file.
-        for (const char* argument : {"-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
-                                     "-c:v", "libx264", "-preset", "superfast", "-tune", "animation", "-crf", "12",
-                                     "-colorspace", "bt709", "-color_primaries", "bt709",
-                                     "-color_trc", "bt709", "-color_range", "tv"})
+        for (const char* argument :
+             {"-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-c:v", "libx264", "-preset",
+              "superfast", "-tune", "animation", "-crf", "12", "-colorspace", "bt709", "-color_primaries", "bt709",
+              "-color_trc", "bt709", "-color_range", "tv"})
             arguments.push_back(argument);
     } else {
         // FFV1 takes bgr0 as it comes.  Its slices are coded apart, one
@@ -87,15 +99,13 @@ std::vector<std::string> encoder_arguments(const std::string& ffmpeg, VideoProfi
     return arguments;
 }
 
-std::vector<std::string> mux_arguments(const std::string& ffmpeg, VideoProfile profile,
-                                       const std::string& video_part, const std::string& sound_part,
-                                       const std::string& path) {
-    std::vector<std::string> arguments = {
-        ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-        "-i", ffmpeg_file(video_part), "-i", ffmpeg_file(sound_part),
-        "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
-        // No random identifiers in the file: two runs give the same bytes.
-        "-fflags", "+bitexact"};
+std::vector<std::string> mux_arguments(const std::string& ffmpeg, VideoProfile profile, const std::string& video_part,
+                                       const std::string& sound_part, const std::string& path) {
+    std::vector<std::string> arguments = {ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
+                                          ffmpeg_file(video_part), "-i", ffmpeg_file(sound_part), "-map", "0:v:0",
+                                          "-map", "1:a:0", "-c:v", "copy",
+                                          // No random identifiers in the file: two runs give the same bytes.
+                                          "-fflags", "+bitexact"};
     if (profile == VideoProfile::playable) {
         for (const char* argument : {"-c:a", "aac", "-b:a", "320k", "-movflags", "+faststart"})
             arguments.push_back(argument);
@@ -112,8 +122,7 @@ std::vector<std::string> mux_arguments(const std::string& ffmpeg, VideoProfile p
 
 bool video_open(VideoWriter& writer, const std::string& path, VideoProfile profile, int width, int height,
                 int frame_rate, int sample_rate, std::string& error) {
-    writer = VideoWriter{path, "", path + ".video-part.mkv", profile, ChildProgram{}, -1,
-                         WavWriter{nullptr, "", 0, 0}};
+    writer = VideoWriter{path, "", path + ".video-part.mkv", profile, ChildProgram{}, -1, WavWriter{nullptr, "", 0, 0}};
     writer.ffmpeg = find_ffmpeg(error);
     if (writer.ffmpeg.empty()) return false;
     if (!wav_open(writer.sound, path + ".sound-part.wav", sample_rate, error)) return false;
@@ -189,9 +198,9 @@ bool video_close(VideoWriter& writer, bool complete, std::string& error) {
     }
     if (complete && ok) {
         ChildProgram muxer;
-        ok = start_program(mux_arguments(writer.ffmpeg, writer.profile, writer.video_part, writer.sound.path,
-                                         writer.path),
-                           -1, muxer, error) &&
+        ok = start_program(
+                 mux_arguments(writer.ffmpeg, writer.profile, writer.video_part, writer.sound.path, writer.path), -1,
+                 muxer, error) &&
              wait_for_program(muxer, "ffmpeg (joining picture and sound)", error);
     }
     if (!writer.sound.path.empty()) remove_file(writer.sound.path.c_str());

@@ -27,9 +27,9 @@ struct VideoWriter {
     std::string ffmpeg;      // full path of the program
     std::string video_part;  // picture only, while the capture runs
     VideoProfile profile = VideoProfile::lossless;
-    ChildProgram encoder;    // id 0 when not running
-    int frame_pipe = -1;     // -1 when closed
-    WavWriter sound;         // the sound part
+    ChildProgram encoder;  // id 0 when not running
+    int frame_pipe = -1;   // -1 when closed
+    WavWriter sound;       // the sound part
 };
 
 // The profile that suits the name's extension (never archival: that one is
@@ -45,11 +45,10 @@ PixelLayout video_pixel_layout(VideoProfile profile);
 std::string find_on_path(const std::string& name, const char* path_variable);
 
 // The two ffmpeg command lines, program name first.
-std::vector<std::string> encoder_arguments(const std::string& ffmpeg, VideoProfile profile, int width,
-                                           int height, int frame_rate, const std::string& video_part);
-std::vector<std::string> mux_arguments(const std::string& ffmpeg, VideoProfile profile,
-                                       const std::string& video_part, const std::string& sound_part,
-                                       const std::string& path);
+std::vector<std::string> encoder_arguments(const std::string& ffmpeg, VideoProfile profile, int width, int height,
+                                           int frame_rate, const std::string& video_part);
+std::vector<std::string> mux_arguments(const std::string& ffmpeg, VideoProfile profile, const std::string& video_part,
+                                       const std::string& sound_part, const std::string& path);
 
 // Finds ffmpeg, starts the encoder and opens the sound part.
 bool video_open(VideoWriter& writer, const std::string& path, VideoProfile profile, int width, int height,

@@ -37,7 +37,7 @@ void make_wav_header(int64_t sample_frames, int sample_rate, uint8_t header[wav_
     put_u16(header + 22, wav_channels);
     put_u32(header + 24, static_cast<uint32_t>(sample_rate));
     put_u32(header + 28, static_cast<uint32_t>(sample_rate * wav_frame_bytes));  // bytes per second
-    put_u16(header + 32, static_cast<uint32_t>(wav_frame_bytes));               // block align
+    put_u16(header + 32, static_cast<uint32_t>(wav_frame_bytes));                // block align
     put_u16(header + 34, wav_bytes_per_sample * 8);
     std::memcpy(header + 36, "data", 4);
     put_u32(header + 40, data_bytes);

@@ -7,7 +7,7 @@
 #include <string>
 
 struct WavWriter {
-    FILE* file = nullptr;       // nullptr while closed
+    FILE* file = nullptr;  // nullptr while closed
     std::string path;
     int64_t sample_frames = 0;  // stereo pairs appended so far
     int sample_rate = 0;

@@ -25,8 +25,7 @@ bool change_demo_detail(int detail) {
         const std::span<const uint8_t> font_pak = embedded_font_pak();
         if (unpack_image(PackedImage{background_pak.data(), background_pak.size()}, background_image_size,
                          background_1x) != UnpackResult::ok ||
-            unpack_image(PackedImage{font_pak.data(), font_pak.size()}, font_image_size, font_1x) !=
-                UnpackResult::ok)
+            unpack_image(PackedImage{font_pak.data(), font_pak.size()}, font_image_size, font_1x) != UnpackResult::ok)
             return false;
         std::vector<uint8_t> background;
         std::vector<uint8_t> font;

@@ -8,8 +8,7 @@ int64_t units_before_present(int64_t presents, int64_t rate, int frame_rate) {
 }
 
 int64_t units_of_present(int64_t present, int64_t rate, int frame_rate) {
-    return units_before_present(present + 1, rate, frame_rate) -
-           units_before_present(present, rate, frame_rate);
+    return units_before_present(present + 1, rate, frame_rate) - units_before_present(present, rate, frame_rate);
 }
 
 int32_t ticks_after_present(int64_t present, int frame_rate) {

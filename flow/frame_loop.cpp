@@ -7,8 +7,6 @@
 #include "assets/packed_image.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
-#include "system/command_line.h"
-#include "system/stderr_line.h"
 #include "flow/music.h"
 #include "flow/platform.h"
 #include "flow/screenshot.h"
@@ -19,6 +17,8 @@
 #include "scene/mesh.h"
 #include "scene/render.h"
 #include "scene/waves.h"
+#include "system/command_line.h"
+#include "system/stderr_line.h"
 
 namespace {
 

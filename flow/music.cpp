@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "system/command_line.h"
-#include "system/stderr_line.h"
 #include "flow/music_file.h"
 #include "flow/platform.h"
 #include "flow/xm_layout.h"
+#include "system/command_line.h"
+#include "system/stderr_line.h"
 
 MusicPlayer music_player;
 const char* music_file_name = "talu.xm";
@@ -80,10 +80,9 @@ std::unique_ptr<MusicModule> music_load_memory(const uint8_t* data, size_t size,
     std::unique_ptr<MusicModule> loaded;
     try {
         const XmHeader header = read_xm_header(data);
-        loaded.reset(new MusicModule{name, nullptr, header.song_length, header.restart_position,
-                                     header.channel_count,
-                                     xm_steps_past_end(data, size, std::min(header.song_length, 256),
-                                                       header.channel_count)});
+        loaded.reset(
+            new MusicModule{name, nullptr, header.song_length, header.restart_position, header.channel_count,
+                            xm_steps_past_end(data, size, std::min(header.song_length, 256), header.channel_count)});
     } catch (const std::bad_alloc&) {
         report_music_load_failure(name, "out of memory");
         return nullptr;
@@ -93,8 +92,8 @@ std::unique_ptr<MusicModule> music_load_memory(const uint8_t* data, size_t size,
     // Errors are stored, not logged: the one line below reports them.  The
     // C interface returns null when libopenmpt runs out of memory.
     loaded->player.reset(openmpt_module_create_from_memory2(data, size, log_warning, loaded->name.data(),
-                                                            openmpt_error_func_store, nullptr, &error,
-                                                            &error_message, nullptr));
+                                                            openmpt_error_func_store, nullptr, &error, &error_message,
+                                                            nullptr));
     if (loaded->player == nullptr) {
         std::string reason = "the XM module cannot be loaded";
         if (error_message != nullptr && *error_message != '\0') reason += std::string(" (") + error_message + ")";

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "system/command_line.h"
 #include "flow/music.h"
+#include "system/command_line.h"
 #include "system/system_files.h"
 
 bool choose_music_file(const char* path, std::string& error) {

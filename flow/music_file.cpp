@@ -8,10 +8,10 @@
 #include <new>
 
 #include "data/embedded_data.h"
+#include "flow/xm_layout.h"
 #include "system/command_line.h"
 #include "system/stderr_line.h"
 #include "system/system_files.h"
-#include "flow/xm_layout.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "assets/pictures.h"
 #include "data/detail_data.h"
 #include "data/embedded_data.h"
-#include "raster/raster_state.h"
-#include "scene/scene_state.h"
-#include "system/stderr_line.h"
 #include "flow/frame_loop.h"
 #include "flow/music.h"
 #include "flow/platform.h"
+#include "raster/raster_state.h"
+#include "scene/scene_state.h"
+#include "system/stderr_line.h"
 
 const char* const credits_block[credits_line_count] = {
     "      --  TALU VERN  --\n\n",

@@ -9,21 +9,32 @@
 #include <vector>
 
 #include "assets/palette.h"
-#include "system/stderr_line.h"
 #include "flow/platform.h"
-#include "system/system_files.h"
 #include "raster/present.h"
 #include "raster/raster_state.h"
+#include "system/stderr_line.h"
+#include "system/system_files.h"
 
 void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* out, int width, int height) {
     const uint8_t header[tga_header_size] = {
-        0, 0, 2,     // no identification field, no colour map, uncompressed true-colour
-        0, 0, 0, 0, 0,  // colour map: first entry, length, entry size
-        0, 0, 0, 0,  // x and y origin
-        static_cast<uint8_t>(width & 0xFF), static_cast<uint8_t>(width >> 8),    // width, little-endian
-        static_cast<uint8_t>(height & 0xFF), static_cast<uint8_t>(height >> 8),  // height
-        24,          // bits per pixel
-        0x20,        // top row stored first
+        0,
+        0,
+        2,  // no identification field, no colour map, uncompressed true-colour
+        0,
+        0,
+        0,
+        0,
+        0,  // colour map: first entry, length, entry size
+        0,
+        0,
+        0,
+        0,  // x and y origin
+        static_cast<uint8_t>(width & 0xFF),
+        static_cast<uint8_t>(width >> 8),  // width, little-endian
+        static_cast<uint8_t>(height & 0xFF),
+        static_cast<uint8_t>(height >> 8),  // height
+        24,                                 // bits per pixel
+        0x20,                               // top row stored first
     };
     uint8_t* at = out;
     for (uint8_t byte : header) *at++ = byte;

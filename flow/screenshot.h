@@ -16,8 +16,7 @@ static_assert(screenshot_size_for(320, 200) == screenshot_size);
 // Header, then each pixel of `pixels` (palette indices, top row first, width
 // x height) as 4 x blue, 4 x green, 4 x red of its entry in `palette` (6-bit
 // values).  `out` holds screenshot_size_for(width, height) bytes.
-void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* out, int width = 320,
-                      int height = 200);
+void build_screenshot(const uint8_t* pixels, const uint8_t* palette, uint8_t* out, int width = 320, int height = 200);
 
 // Writes raster.visible_frame_buffer (the raster's screen size) through assets.demo_palette to "taluvern.tga" in the
 // current directory: to a new file first, renamed over taluvern.tga once it

@@ -2,13 +2,13 @@
 
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
+#include "flow/platform.h"
 #include "raster/present.h"
 #include "raster/raster_state.h"
 #include "scene/camera.h"
 #include "scene/fish.h"
 #include "scene/tick_count.h"
 #include "scene/waves.h"
-#include "flow/platform.h"
 
 TitleProgress title_progress{};
 
@@ -34,8 +34,7 @@ bool title_step() {
     if (*title.line == nullptr) return false;
     if (key_waiting()) return false;
     // Read at every frame: a change of detail between frames replaces the sheet.
-    draw_title_line(raster.frame_buffers[0], assets.font_image.data() + image_pixel_offset, *title.line,
-                    title.phase);
+    draw_title_line(raster.frame_buffers[0], assets.font_image.data() + image_pixel_offset, *title.line, title.phase);
     wave_tables_update();
     present_frame(background_window(), scene.wave_columns, scene.wave_rows);
     display_frame_presented();

@@ -14,9 +14,9 @@ inline constexpr int title_phase_start = 1055;  // phase of a new line; falls 2 
 extern const char* const title_lines[title_line_count + 1];
 
 // Per-frame values of the title at phase P (1055 down to 1).
-int title_level(int phase);      // assets.glyph_blend_table row: 1, rising to 384, falling to 1
+int title_level(int phase);                // assets.glyph_blend_table row: 1, rising to 384, falling to 1
 int title_row(int phase, int detail = 1);  // top row of the line: 175 K down to 0
-int title_phase(int32_t ticks);  // phase after `ticks` ticks since the start
+int title_phase(int32_t ticks);            // phase after `ticks` ticks since the start
 
 // The font sheet's glyph pixels (320K x 120K at the raster's detail K, in
 // place) become indices into the blend table's upper rows: s != 0 turns into

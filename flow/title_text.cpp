@@ -8,16 +8,11 @@
 #include "raster/raster_state.h"
 
 const char* const title_lines[title_line_count + 1] = {
-    " ORVA, KESTO & LIRU ",
-    "     present you    ",
-    "   the first demo   ",
-    " they made together ",
-    "      on PC ...     ",
-    " What's more boring ",
-    "       than a       ",
-    "      TALU VERN     ",
-    "          ?         ",
-    nullptr,
+    " ORVA, KESTO & LIRU ", "     present you    ",
+    "   the first demo   ", " they made together ",
+    "      on PC ...     ", " What's more boring ",
+    "       than a       ", "      TALU VERN     ",
+    "          ?         ", nullptr,
 };
 
 int title_level(int phase) { return std::min(528 - std::abs(phase - 528), 384); }

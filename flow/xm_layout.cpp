@@ -78,7 +78,9 @@ bool is_xm_header(const uint8_t* data, size_t size) {
     return size >= xm_header_minimum && std::memcmp(data, xm_signature, xm_signature_length) == 0;
 }
 
-XmHeader read_xm_header(const uint8_t* data) { return {read_le16(data + 64), read_le16(data + 66), read_le16(data + 68)}; }
+XmHeader read_xm_header(const uint8_t* data) {
+    return {read_le16(data + 64), read_le16(data + 66), read_le16(data + 68)};
+}
 
 bool xm_steps_past_end(const uint8_t* data, size_t size, int song_length, int channels) {
     std::vector<PatternFlow> patterns;
@@ -91,9 +93,9 @@ bool xm_steps_past_end(const uint8_t* data, size_t size, int song_length, int ch
     for (;;) {
         if (order >= song_length) return true;
         const int pattern_number = data[80 + order];
-        const PatternFlow& pattern =
-            pattern_number < static_cast<int>(patterns.size()) ? patterns[static_cast<size_t>(pattern_number)]
-                                                               : empty_pattern;
+        const PatternFlow& pattern = pattern_number < static_cast<int>(patterns.size())
+                                         ? patterns[static_cast<size_t>(pattern_number)]
+                                         : empty_pattern;
         if (row >= pattern.rows) row = 0;
         const size_t index = static_cast<size_t>(order) * 256 + static_cast<size_t>(row);
         if (played[index]) return false;

@@ -23,7 +23,7 @@ ensure_packages() {
 
 build_packages=(build-essential cmake pkg-config libsdl2-dev libopenmpt-dev libpng-dev)
 tool_packages=(libfreetype-dev fonts-dejavu-core)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils openbox imagemagick ffmpeg)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang-format xvfb xauth xdotool x11-utils openbox imagemagick ffmpeg)
 # The fuzz targets: clang and its runtimes (libFuzzer comes with libclang-rt, which clang only recommends).
 fuzz_packages=(clang libclang-rt-14-dev)
 # Making and checking the Debian package (CPack's shlibdeps needs file and dpkg-dev).

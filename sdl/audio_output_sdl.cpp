@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "system/stderr_line.h"
 #include "flow/music.h"
 #include "flow/platform.h"
 #include "sdl/audio_output_sdl.h"
+#include "system/stderr_line.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <thread>
 
-#include "scene/tick_count.h"
 #include "flow/music.h"
 #include "flow/platform.h"
+#include "scene/tick_count.h"
 
 namespace {
 

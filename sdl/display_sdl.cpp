@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "system/stderr_line.h"
 #include "assets/palette.h"
 #include "flow/detail_change.h"
 #include "flow/platform.h"
@@ -18,6 +17,7 @@
 #include "sdl/display_sdl.h"
 #include "sdl/keyboard_sdl.h"
 #include "sdl/window_picture.h"
+#include "system/stderr_line.h"
 #ifdef TALUVERN_X11
 #include "sdl/x_display.h"
 #endif
@@ -70,8 +70,8 @@ bool ensure_picture(const WindowPicture& size) {
         return true;
     }
     if (picture != nullptr) SDL_DestroyTexture(picture);
-    picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width,
-                                size.height);
+    picture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
     if (picture == nullptr) {
         picture_size = WindowPicture{};
         return false;
@@ -111,7 +111,7 @@ int detail_for_output(int output_width, int output_height) {
     const int detail = std::min(asked_detail, window_detail_fit(output_width, output_height));
     if (detail < asked_detail && !detail_auto && !said_too_small) {
         stderr_line("the window is too small for --detail " + std::to_string(asked_detail) + "; drawing at detail " +
-                   std::to_string(detail));
+                    std::to_string(detail));
         said_too_small = true;
     }
     return detail;

@@ -9,10 +9,10 @@
 #include <deque>
 #include <thread>
 
+#include "flow/platform.h"
 #include "sdl/display_sdl.h"
 #include "sdl/keyboard_sdl.h"
 #include "system/end_signals.h"
-#include "flow/platform.h"
 
 namespace {
 
@@ -43,9 +43,18 @@ void commit_pending() {
 
 bool is_modifier(SDL_Keycode key) {
     switch (key) {
-        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
-        case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE:
-        case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK:
             return true;
         default:
             return false;

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "system/console_text.h"
-#include "system/stderr_line.h"
 #include "flow/music_choice.h"
 #include "flow/run_sequence.h"
 #include "sdl/audio_output_sdl.h"
@@ -14,6 +12,8 @@
 #include "sdl/exit_sdl.h"
 #include "sdl/keyboard_sdl.h"
 #include "sdl/options.h"
+#include "system/console_text.h"
+#include "system/stderr_line.h"
 
 int main(int argc, char** argv) {
     // First: the wait for a key comes after every other step of the exit.

@@ -49,10 +49,14 @@ ProgramAction parse_program_options(int argc, const char* const* argv, ProgramOp
     options = ProgramOptions{};
     enum Code { version = 256, music, no_title, detail };
     static const option long_options[] = {
-        {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, version},
-        {"fullscreen", no_argument, nullptr, 'f'},    {"window", required_argument, nullptr, 'w'},
-        {"mute", no_argument, nullptr, 'm'},          {"music", required_argument, nullptr, music},
-        {"no-title", no_argument, nullptr, no_title}, {"detail", required_argument, nullptr, detail},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, version},
+        {"fullscreen", no_argument, nullptr, 'f'},
+        {"window", required_argument, nullptr, 'w'},
+        {"mute", no_argument, nullptr, 'm'},
+        {"music", required_argument, nullptr, music},
+        {"no-title", no_argument, nullptr, no_title},
+        {"detail", required_argument, nullptr, detail},
         {nullptr, 0, nullptr, 0},
     };
     ProgramAction action = ProgramAction::run;

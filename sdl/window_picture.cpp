@@ -41,8 +41,7 @@ void mix_two_rows(const uint8_t* a, const uint8_t* b, const uint32_t* colours, u
 
 }  // namespace
 
-WindowPicture window_picture_for(int destination_width, int destination_height, int source_width,
-                                 int source_height) {
+WindowPicture window_picture_for(int destination_width, int destination_height, int source_width, int source_height) {
     WindowPicture picture{};
     source_width = std::clamp(source_width, 1, max_source_width);
     picture.source_width = source_width;
@@ -60,8 +59,8 @@ WindowPicture window_picture_for(int destination_width, int destination_height, 
     return picture;
 }
 
-void make_window_picture(const uint8_t* pixels, const uint32_t* colours, const WindowPicture& picture,
-                         uint8_t* out, int pitch) {
+void make_window_picture(const uint8_t* pixels, const uint32_t* colours, const WindowPicture& picture, uint8_t* out,
+                         int pitch) {
     const int source_width = picture.source_width;
     const int64_t source_height = picture.source_height;
     const int repeat = picture.width / source_width;
@@ -101,8 +100,7 @@ void make_window_picture(const uint8_t* pixels, const uint32_t* colours, const W
             int64_t row_index = first;
             int64_t covered = 0;  // both spans end together: source_height x height units
             while (covered < source_height) {
-                const int64_t weight =
-                    std::min(bottom, (row_index + 1) * height) - std::max(top, row_index * height);
+                const int64_t weight = std::min(bottom, (row_index + 1) * height) - std::max(top, row_index * height);
                 const uint8_t* from = pixels + row_index * source_width;
                 for (int x = 0; x < source_width; ++x) {
                     const uint32_t colour = colours[from[x]];

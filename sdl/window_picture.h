@@ -7,10 +7,10 @@
 #include <cstdint>
 
 struct WindowPicture {
-    int width;        // source_width x a whole number: the columns repeated that often
-    int height;       // the destination's height
-    bool smooth;      // the renderer narrows width to the destination with filtering
-    int source_width = 320;   // the indexed picture: 320K x 200K
+    int width;               // source_width x a whole number: the columns repeated that often
+    int height;              // the destination's height
+    bool smooth;             // the renderer narrows width to the destination with filtering
+    int source_width = 320;  // the indexed picture: 320K x 200K
     int source_height = 200;
 };
 
@@ -24,5 +24,5 @@ WindowPicture window_picture_for(int destination_width, int destination_height, 
 // pixels: source_width x source_height palette indices, top row first.
 // colours: 256 ARGB values.  out: picture.height rows of picture.width ARGB
 // values, `pitch` bytes apart.
-void make_window_picture(const uint8_t* pixels, const uint32_t* colours, const WindowPicture& picture,
-                         uint8_t* out, int pitch);
+void make_window_picture(const uint8_t* pixels, const uint32_t* colours, const WindowPicture& picture, uint8_t* out,
+                         int pitch);

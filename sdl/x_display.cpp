@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "system/stderr_line.h"
 #include "sdl/display_sdl.h"
 #include "sdl/x_display.h"
+#include "system/stderr_line.h"
 
 namespace {
 

@@ -58,7 +58,7 @@ void wait_for_key() {
     DWORD mode = 0;
     if (input == nullptr || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) return;
     write_console_text(stdout, line_ended.load() ? "\nPress a key to close this window.\n"
-                                          : "\n\nPress a key to close this window.\n");
+                                                 : "\n\nPress a key to close this window.\n");
     // Keys pressed in the demo's window went there, not here; whatever
     // waits in the console's own queue was typed before the prompt.
     FlushConsoleInputBuffer(input);
@@ -109,8 +109,7 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
         return {argv, argv + argc};
     }
     std::vector<std::string> result;
-    for (int i = 0; i < count; ++i)
-        result.push_back(utf8_from_wide(arguments[i]));
+    for (int i = 0; i < count; ++i) result.push_back(utf8_from_wide(arguments[i]));
     LocalFree(arguments);
     return result;
 }

@@ -28,14 +28,13 @@ bool is_windows_device_name(std::string_view name) {
     std::string upper(name);
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
-        upper == "CONOUT$")
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" || upper == "CONOUT$")
         return true;
     if (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0) return false;
     const std::string_view number = std::string_view(upper).substr(3);
     // A digit, or the superscript 1, 2 or 3 in UTF-8.
-    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') ||
-           number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 #ifndef _WIN32
@@ -110,7 +109,8 @@ int open_data_file(const char* path) {
 }
 
 int create_new_file(const char* path) {
-    return ::_wopen(wide_from_utf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    return ::_wopen(wide_from_utf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
 }
 
 bool file_status(int fd, bool& regular, uint64_t& size) {
@@ -143,6 +143,8 @@ int replace_file(const char* from, const char* to) {
 
 bool remove_file(const char* path) { return ::_wunlink(wide_from_utf8(path).c_str()) == 0; }
 
-FILE* open_stream(const char* path, const char* mode) { return ::_wfopen(wide_from_utf8(path).c_str(), wide_from_utf8(mode).c_str()); }
+FILE* open_stream(const char* path, const char* mode) {
+    return ::_wfopen(wide_from_utf8(path).c_str(), wide_from_utf8(mode).c_str());
+}
 
 #endif

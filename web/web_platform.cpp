@@ -50,8 +50,7 @@ bool limit_reached() {
 
 // The page looks the colours up itself (on the graphics card where it can).
 void show_picture(bool present) {
-    page_show_picture(raster.visible_frame_buffer, colours, present ? 1 : 0, raster.screen_width,
-                      raster.screen_height);
+    page_show_picture(raster.visible_frame_buffer, colours, present ? 1 : 0, raster.screen_width, raster.screen_height);
 }
 
 // Real time: the ticks that fell due since the last call.
