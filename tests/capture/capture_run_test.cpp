@@ -732,29 +732,35 @@ void expect_same_files(const fs::path& first, const fs::path& second) {
 
 // 600 frames at 7 a second: the whole title, then the animation, with sound.
 TEST(CaptureTake, TakesInOneProcessEqualAFreshProcess) {
-    TempDir work;  // no talu.xm here: our own module plays
-    const std::vector<std::string> arguments = {"--fps", "7", "--frames", "600", "--raw", "raw", "--wav", "music.wav"};
+    for (const MotionChoice motion : {MotionChoice::original, MotionChoice::smooth}) {
+        const bool smooth = motion == MotionChoice::smooth;
+        SCOPED_TRACE(smooth ? "smooth" : "original");
+        TempDir work;  // no talu.xm here: our own module plays
+        std::vector<std::string> arguments = {"--fps", "7", "--frames", "600", "--raw", "raw", "--wav", "music.wav"};
+        if (smooth) arguments.insert(arguments.end(), {"--motion", "smooth"});
 
-    fs::create_directory(work.path / "fresh");
-    const Finished fresh = run_capture(work.path / "fresh", arguments);
-    ASSERT_EQ(fresh.status, 0) << fresh.err;
+        fs::create_directory(work.path / "fresh");
+        const Finished fresh = run_capture(work.path / "fresh", arguments);
+        ASSERT_EQ(fresh.status, 0) << fresh.err;
 
-    CaptureOptions options = default_capture_options();
-    options.frame_rate = 7;
-    options.present_limit = 600;
-    for (const char* take : {"first", "second"}) {
-        SCOPED_TRACE(take);
-        options.raw_directory = (work.path / take / "raw").string();
-        options.wav_file = (work.path / take / "music.wav").string();
-        fs::create_directory(work.path / take);
-        std::string error;
-        ASSERT_TRUE(capture_take(options, error)) << error;
-        EXPECT_EQ(capture_run.presents, 600);
-        expect_same_files(work.path / "fresh", work.path / take);
+        CaptureOptions options = default_capture_options();
+        options.frame_rate = 7;
+        options.present_limit = 600;
+        options.motion = motion;
+        for (const char* take : {"first", "second"}) {
+            SCOPED_TRACE(take);
+            options.raw_directory = (work.path / take / "raw").string();
+            options.wav_file = (work.path / take / "music.wav").string();
+            fs::create_directory(work.path / take);
+            std::string error;
+            ASSERT_TRUE(capture_take(options, error)) << error;
+            EXPECT_EQ(capture_run.presents, 600);
+            expect_same_files(work.path / "fresh", work.path / take);
+        }
+        // The animation was reached: the last frame shows the fish (red half).
+        const std::vector<uint8_t> last = raw_frame(work.path / "fresh" / "raw", 599);
+        EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](uint8_t p) { return p > 128 && p < 255; }));
     }
-    // The animation was reached: the last frame shows the fish (red half).
-    const std::vector<uint8_t> last = raw_frame(work.path / "fresh" / "raw", 599);
-    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](uint8_t p) { return p > 128 && p < 255; }));
 }
 
 }  // namespace
