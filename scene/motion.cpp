@@ -8,9 +8,7 @@
 
 namespace {
 
-TickState current_state() {
-    return {scene.fish, scene.body_matrix, scene.random_state, scene.camera_position};
-}
+TickState current_state() { return {scene.fish, scene.body_matrix, scene.random_state, scene.camera_position}; }
 
 void restore(const TickState& state) {
     scene.fish = state.fish;
@@ -41,8 +39,8 @@ int32_t angle_between(int32_t a, int32_t b, double f) {
 }
 
 Vec3i camera_between(const TickState& a, const TickState& b, double f) {
-    return {between(a.camera_position.x, b.camera_position.x, f),
-            between(a.camera_position.y, b.camera_position.y, f), a.camera_position.z};
+    return {between(a.camera_position.x, b.camera_position.x, f), between(a.camera_position.y, b.camera_position.y, f),
+            a.camera_position.z};
 }
 
 }  // namespace
@@ -75,8 +73,7 @@ void motion_pose_at(Moment m) {
     const double f = m.fraction;
     FishState& fish = scene.fish;
     fish = a.fish;
-    fish.position = {between(a.fish.position.x, b.fish.position.x, f),
-                     between(a.fish.position.y, b.fish.position.y, f),
+    fish.position = {between(a.fish.position.x, b.fish.position.x, f), between(a.fish.position.y, b.fish.position.y, f),
                      between(a.fish.position.z, b.fish.position.z, f)};
     fish.angles = {angle_between(a.fish.angles.pitch, b.fish.angles.pitch, f),
                    angle_between(a.fish.angles.heading, b.fish.angles.heading, f),

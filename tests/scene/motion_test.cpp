@@ -73,10 +73,10 @@ TEST_F(SmoothSimulation, EveryTicksStateIsTheSameAtEveryFrameRate) {
                 EXPECT_EQ(a.camera_position.x, scene.camera_position.x);
             } else {
                 // Between them: every coordinate between the two ticks'.
-                const int32_t pa[] = {a.fish.position.x, a.fish.position.y, a.fish.position.z,
-                                      a.camera_position.x, a.camera_position.y};
-                const int32_t pb[] = {b.fish.position.x, b.fish.position.y, b.fish.position.z,
-                                      b.camera_position.x, b.camera_position.y};
+                const int32_t pa[] = {a.fish.position.x, a.fish.position.y, a.fish.position.z, a.camera_position.x,
+                                      a.camera_position.y};
+                const int32_t pb[] = {b.fish.position.x, b.fish.position.y, b.fish.position.z, b.camera_position.x,
+                                      b.camera_position.y};
                 const int32_t p[] = {scene.fish.position.x, scene.fish.position.y, scene.fish.position.z,
                                      scene.camera_position.x, scene.camera_position.y};
                 for (int i = 0; i < 5; ++i) {
