@@ -21,7 +21,9 @@
 #include "assets/pictures.h"
 #include "data/detail_data.h"
 #include "data/embedded_data.h"
+#include "flow/frame_clock.h"
 #include "flow/frame_loop.h"
+#include "flow/motion.h"
 #include "raster/present.h"
 #include "raster/present_warp.h"
 #include "raster/raster_state.h"
@@ -117,6 +119,29 @@ void BM_WholeFrame(benchmark::State& state) {
     raster_init();
 }
 BENCHMARK(BM_WholeFrame)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("detail")->Unit(benchmark::kMicrosecond);
+
+// The same in smooth motion at 60 frames a second: each frame at its own
+// moment, the fish stepped once per tick and placed between two ticks, the
+// background copied into the draw buffer, the ripple on its real clock.
+void BM_WholeFrameSmooth(benchmark::State& state) {
+    const int detail = static_cast<int>(state.range(0));
+    if (!start_demo(0, detail)) state.SkipWithError("background does not unpack");
+    fish_update();
+    motion_begin(0);
+    int64_t n = 0;
+    const double start = cpu_seconds();
+    for (auto _ : state) {
+        animation_frame_at(moment_of_present(n++, 60));
+        benchmark::DoNotOptimize(raster.visible_frame_buffer[raster.screen_size / 2]);
+    }
+    const double frame = (cpu_seconds() - start) / static_cast<double>(n);
+    state.counters["floor_ratio"] = frame / floor_seconds(raster.screen_size);
+    state.counters["ns_per_pixel"] = frame * 1e9 / static_cast<double>(raster.screen_size);
+    scene_reset();
+    tick_count = 0;
+    raster_init();
+}
+BENCHMARK(BM_WholeFrameSmooth)->Arg(1)->Arg(4)->ArgName("detail")->Unit(benchmark::kMicrosecond);
 
 // The fish near and large (frame 1950 of the run), drawn again and again.
 void BM_SceneRenderLargeFish(benchmark::State& state) {

@@ -54,12 +54,13 @@ CaptureOptions default_capture_options() {
     options.no_title = false;
     options.png_scale = default_png_scale;
     options.detail = 1;
+    options.motion = MotionChoice::original;
     return options;
 }
 
 OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOptions& options, std::string& error) {
     options = default_capture_options();
-    enum Code { fps = 256, frames, seconds, raw, png, scale, wav, video, music, no_title, archive, detail };
+    enum Code { fps = 256, frames, seconds, raw, png, scale, wav, video, music, no_title, archive, detail, motion };
     static const option long_options[] = {
         {"help", no_argument, nullptr, 'h'},
         {"fps", required_argument, nullptr, fps},
@@ -69,6 +70,7 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
         {"png", required_argument, nullptr, png},
         {"scale", required_argument, nullptr, scale},
         {"detail", required_argument, nullptr, detail},
+        {"motion", required_argument, nullptr, motion},
         {"wav", required_argument, nullptr, wav},
         {"video", required_argument, nullptr, video},
         {"music", required_argument, nullptr, music},
@@ -121,6 +123,15 @@ OptionsResult parse_capture_options(int argc, const char* const* argv, CaptureOp
                            printable(value) + "'";
                 options.detail = static_cast<int>(number);
                 return "";
+            case motion:
+                if (value == "smooth") {
+                    options.motion = MotionChoice::smooth;
+                } else if (value == "original") {
+                    options.motion = MotionChoice::original;
+                } else {
+                    return "--motion needs smooth or original, not '" + printable(value) + "'";
+                }
+                return "";
             default:
                 break;
         }
@@ -169,6 +180,10 @@ const char* capture_usage() {
            "  --no-title     skip the title's frames, as if a key ended it at once\n"
            "  --detail D     draw the demo at D times its detail, 1 to 8 (default 1, the\n"
            "                 original 320x200): 320D x 200D screens, the same demo\n"
+           "  --motion M     original (default): each frame shows the last whole tick of\n"
+           "                 the 64 Hz clock, as the demo always did; smooth: frame n is\n"
+           "                 drawn at its own moment, 64 n / F ticks, the fish and the\n"
+           "                 waves placed between two ticks (the same swim at every F)\n"
            "  --raw DIR      DIR/screen_NNNNN.raw per frame (320D x 200D palette indices)\n"
            "                 and DIR/palette.raw (256 x red, green, blue, 0..63)\n"
            "  --png DIR      DIR/screen_NNNNN.png per frame, 4:3 (320K x 240K pixels)\n"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "flow/motion.h"          // MotionChoice
 #include "flow/platform.h"        // display_refresh_rate
 #include "system/command_line.h"  // usage_status
 
@@ -24,6 +25,7 @@ struct CaptureOptions {
     std::string png_directory;  // empty: no PNG frames
     int png_scale;              // each original pixel scale wide, 1.2 x scale tall
     int detail;                 // the demo drawn at 320 x detail by 200 x detail (1..8)
+    MotionChoice motion;        // smooth: frame n drawn at 64 n / frame_rate ticks
     std::string wav_file;       // empty: no WAV
     std::string video_file;     // empty: no video
     std::string archive_file;   // empty: no archival video of the screens (320x200 at detail 1)

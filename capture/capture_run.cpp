@@ -10,6 +10,7 @@
 #include "capture/frame_files.h"
 #include "capture/frame_to_rgb.h"
 #include "flow/frame_clock.h"
+#include "flow/motion.h"
 #include "flow/music.h"
 #include "flow/run_sequence.h"
 #include "raster/present.h"
@@ -34,18 +35,40 @@ void fail(const std::string& error) {
 
 bool limited() { return capture_run.options.present_limit != unlimited_presents; }
 
-// Only on a terminal: a log file would fill with carriage returns.
+// "1:05": minutes and seconds.
+std::string clock_text(double seconds) {
+    const auto whole = static_cast<int64_t>(seconds < 0 ? 0 : seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRId64 ":%02d", whole / 60, static_cast<int>(whole % 60));
+    return text;
+}
+
+// The frames the run will write: the limit, or those of the song's length
+// (the frame in which it ends included); 0 when neither is known.
+int64_t expected_presents() {
+    if (limited()) return capture_run.options.present_limit;
+    const double seconds = music_song_seconds();
+    if (!(seconds > 0)) return 0;
+    return static_cast<int64_t>(seconds * capture_run.options.frame_rate) + 1;
+}
+
+// Only on a terminal, one line rewritten in place: a log file would fill
+// with carriage returns.
 void show_progress(bool last) {
     if (isatty(STDERR_FILENO) == 0) return;
     const double now = steady_seconds();
     if (!last && now - capture_run.last_progress_seconds < 0.25) return;
     capture_run.last_progress_seconds = now;
     const double elapsed = now - capture_run.start_seconds;
-    const double rate = elapsed > 0 ? static_cast<double>(capture_run.presents) / elapsed : 0.0;
-    char total[32] = "?";
-    if (limited()) std::snprintf(total, sizeof total, "%" PRId64, capture_run.options.present_limit);
-    std::fprintf(stderr, "\rtaluvern-capture: frame %" PRId64 " of %s, %.1f frames per second   ", capture_run.presents,
-                 total, rate);
+    const int64_t written = capture_run.presents;
+    const int64_t total = capture_run.total_presents;
+    std::string line = "\rtaluvern-capture: frame " + std::to_string(written);
+    if (total > 0) line += " of " + std::string(limited() ? "" : "about ") + std::to_string(total);
+    line += ", " + clock_text(elapsed) + " elapsed";
+    if (total > 0 && written > 0 && written < total)
+        line += ", about " + clock_text(elapsed * static_cast<double>(total - written) / written) + " left";
+    line += "   ";
+    std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     capture_run.progress_shown = true;
 }
@@ -154,6 +177,7 @@ bool capture_start(const CaptureOptions& options, std::string& error) {
             return false;
         }
     }
+    motion.moment = moment_of_present(0, options.frame_rate);
     capture_run.start_seconds = steady_seconds();
     capture_run.last_progress_seconds = capture_run.start_seconds;
     return true;
@@ -162,7 +186,10 @@ bool capture_start(const CaptureOptions& options, std::string& error) {
 void capture_present() {
     if (capture_should_stop()) return;
     const int64_t present = capture_run.presents;
-    if (present == 0 && !check_song_ends()) return;
+    if (present == 0) {
+        if (!check_song_ends()) return;
+        capture_run.total_presents = expected_presents();
+    }
 
     write_frame(present);
     if (capture_run.failed) return;
@@ -170,6 +197,7 @@ void capture_present() {
     if (capture_run.failed) return;
     tick_count.fetch_add(ticks_after_present(present, capture_run.options.frame_rate));
     capture_run.presents = present + 1;
+    motion.moment = moment_of_present(capture_run.presents, capture_run.options.frame_rate);
     if (limited() && capture_run.presents >= capture_run.options.present_limit) capture_run.stop_requested = true;
     show_progress(false);
 }
@@ -214,7 +242,9 @@ bool capture_finish(bool complete, std::string& error) {
 bool capture_take(const CaptureOptions& options, std::string& error) {
     if (!capture_start(options, error)) return false;
     demo_detail = options.detail;
+    motion.choice = options.motion;
     run_sequence();
+    motion = MotionState{};
     demo_detail = 1;
     const bool failed = capture_run.failed;
     std::string finish_error;

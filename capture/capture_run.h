@@ -28,6 +28,7 @@ struct CaptureRun {
     WavWriter wav;
     VideoWriter video;
     VideoWriter archive;
+    int64_t total_presents;  // what the progress line counts towards; 0: unknown
     bool progress_shown;
     double start_seconds;  // steady clock at capture_start
     double last_progress_seconds;

@@ -18,3 +18,9 @@ int32_t ticks_after_present(int64_t present, int frame_rate) {
 int64_t samples_of_present(int64_t present, int frame_rate) {
     return units_of_present(present, capture_sample_rate, frame_rate);
 }
+
+Moment moment_of_present(int64_t present, int frame_rate) {
+    const int64_t ticks = present * ticks_per_second;
+    return {static_cast<int32_t>(ticks / frame_rate),
+            static_cast<double>(ticks % frame_rate) / static_cast<double>(frame_rate)};
+}

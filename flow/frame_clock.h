@@ -7,6 +7,8 @@
 // floor(n x rate / F) and nothing drifts however long the run.
 #include <cstdint>
 
+#include "scene/motion.h"
+
 // Music sample frames per second (one stereo pair of int16 each).
 inline constexpr int capture_sample_rate = 44100;
 
@@ -21,3 +23,7 @@ int32_t ticks_after_present(int64_t present, int frame_rate);
 
 // Stereo sample frames of music that belong to present n.
 int64_t samples_of_present(int64_t present, int frame_rate);
+
+// The moment of present n, 64 n / F ticks, exactly: the whole ticks and the
+// rest over F (smooth motion).
+Moment moment_of_present(int64_t present, int frame_rate);

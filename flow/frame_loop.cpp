@@ -7,6 +7,7 @@
 #include "assets/packed_image.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
+#include "flow/motion.h"
 #include "flow/music.h"
 #include "flow/platform.h"
 #include "flow/screenshot.h"
@@ -50,6 +51,7 @@ bool animation_step() {
     if (animation.part == AnimationPart::title) {
         if (title_step()) return true;
         animation.part = AnimationPart::frames;  // its first frame follows at once
+        if (motion.choice == MotionChoice::smooth) motion_begin(animation_start_tick(motion.moment));
     }
     if (animation.presented) {
         // Stays false when no song plays: only a key ends such a run.
@@ -57,10 +59,20 @@ bool animation_step() {
         if (key_waiting()) return false;
         if (song_ended) return false;
     }
-    animation_frame();
+    if (motion.choice == MotionChoice::smooth)
+        animation_frame_at(motion.moment);
+    else
+        animation_frame();
     display_frame_presented();
     animation.presented = true;
     return true;
+}
+
+int32_t animation_start_tick(Moment m) {
+    // The title's last line runs out at 2 m = 1055 x its line count.
+    constexpr int32_t title_end_tick = (title_line_count * title_phase_start + 1) / 2;
+    if (title_at(m).line >= title_line_count) return title_end_tick;
+    return m.tick + (m.fraction > 0 ? 1 : 0);
 }
 
 void animation_end() {

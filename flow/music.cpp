@@ -207,6 +207,12 @@ int music_current_order() {
     return openmpt_module_get_current_order(music_player.module->player.get());
 }
 
+double music_song_seconds() {
+    std::lock_guard<std::mutex> hold(player_lock);
+    if (music_player.module == nullptr) return 0.0;
+    return openmpt_module_get_duration_seconds(music_player.module->player.get());
+}
+
 void music_shutdown() {
     music_play(nullptr);
     bool was_open;

@@ -101,6 +101,9 @@ bool music_song_ended();
 // Order list entry the player is at, -1 when no song is playing.
 int music_current_order();
 
+// The song's length from its start, once through (seconds; 0 with no song).
+double music_song_seconds();
+
 // Stops and frees the song, then closes the output device.
 void music_shutdown();
 

@@ -2,6 +2,7 @@
 
 #include "assets/packed_image.h"
 #include "assets/pictures.h"
+#include "flow/motion.h"
 #include "flow/platform.h"
 #include "raster/present.h"
 #include "raster/raster_state.h"
@@ -24,7 +25,30 @@ void title_begin() {
     title_progress = TitleProgress{title_phase_start, title_lines, false};
 }
 
+namespace {
+
+// The title at the moment the front end gave: its line and phase from the
+// moment, the background three ticks behind it.
+bool smooth_title_step() {
+    TitleProgress& title = title_progress;
+    const Moment m = motion.moment;
+    const TitleMoment at = title_at(m);
+    title.line = title_lines + (at.line < title_line_count ? at.line : title_line_count);
+    if (*title.line == nullptr) return false;
+    if (key_waiting()) return false;
+    fill_draw_buffer(lagged_background_window(m));
+    draw_title_line(raster.frame_buffers[0], assets.font_image.data() + image_pixel_offset, *title.line, at.phase);
+    wave_tables_update_at(motion_ripple_clock(m));
+    present_warped(scene.wave_columns, scene.wave_rows);
+    display_frame_presented();
+    title.presented = true;
+    return true;
+}
+
+}  // namespace
+
 bool title_step() {
+    if (motion.choice == MotionChoice::smooth) return smooth_title_step();
     TitleProgress& title = title_progress;
     if (title.presented) {
         const int next_phase = title_phase(tick_count);

@@ -5,6 +5,7 @@
 
 #include "assets/glyph_blend_table.h"
 #include "raster/glyph_blit.h"
+#include "scene/motion.h"
 
 inline constexpr int title_line_length = 20;  // characters, 16 pixels each
 inline constexpr int title_line_count = 9;
@@ -18,6 +19,20 @@ int title_level(int phase);                // assets.glyph_blend_table row: 1, r
 int title_row(int phase, int detail = 1);  // top row of the line: 175 K down to 0
 int title_phase(int32_t ticks);            // phase after `ticks` ticks since the start
 
+// The same for a real phase (smooth motion): the level floored (and kept
+// within 1..384), the row floor(P K / 6), so that at detail K the line rises
+// a 1/K row at a time.  At a whole phase the values of the functions above.
+int title_level_at(double phase);
+int title_row_at(double phase, int detail);
+
+// The title at moment m: the line on screen (its index, from 0; the title
+// is over at title_line_count) and its phase P = 1055 - (2 m mod 1055).
+struct TitleMoment {
+    int64_t line;
+    double phase;
+};
+TitleMoment title_at(Moment m);
+
 // The font sheet's glyph pixels (320K x 120K at the raster's detail K, in
 // place) become indices into the blend table's upper rows: s != 0 turns into
 // 127 - s.
@@ -27,7 +42,7 @@ void recolour_font_sheet(uint8_t* sheet);
 // the raster's screen size, from the recoloured sheet through
 // assets.glyph_blend_table; at detail K the line's top row is title_row(P, K) and
 // its glyphs are 16K x 24K.
-void draw_title_line(uint8_t* frame, const uint8_t* sheet, const char* line, int phase);
+void draw_title_line(uint8_t* frame, const uint8_t* sheet, const char* line, double phase);
 
 // Where the title stands between two of its frames.
 struct TitleProgress {

@@ -62,10 +62,12 @@ int32_t camera_pixel_x() { return camera_pixel(scene.camera_position.x, camera_x
 
 int32_t camera_pixel_y() { return camera_pixel(scene.camera_position.y, camera_y_quotient_limit); }
 
-const uint8_t* background_window() {
+const uint8_t* background_window() { return background_window_at(scene.camera_position); }
+
+const uint8_t* background_window_at(const Vec3i& camera) {
     const int64_t k = raster.detail;
-    const int64_t cx = camera_pixel_x();
-    const int64_t cy = camera_pixel_y();
+    const int64_t cx = camera_pixel(camera.x, camera_x_quotient_limit);
+    const int64_t cy = camera_pixel(camera.y, camera_y_quotient_limit);
     const int64_t row_bytes = background_width * k;
     return assets.background_image.data() + image_pixel_offset + (140 * k - cy) * row_bytes + (160 * k + cx);
 }

@@ -28,3 +28,5 @@ int32_t camera_pixel_y();
 // 640K x 480K) behind the fish: row 140K - cy, column 160K + cx, with cx and
 // cy from camera_pixel_x and camera_pixel_y.
 const uint8_t* background_window();
+// The same for a camera at `camera` (its x and y).
+const uint8_t* background_window_at(const Vec3i& camera);

@@ -88,10 +88,15 @@ int32_t fish_random() {
     return static_cast<int32_t>((state >> 16) & 32767u);
 }
 
-void fish_update() {
+namespace {
+
+// One step of the fish; `clock()` gives the tick each part reads (the live
+// tick_count, read afresh at each part, or one fixed tick).
+template <class Clock>
+void fish_step(Clock clock) {
     // 1. Ticks since the previous call; the first call and long gaps count 0.
     {
-        const int32_t now = tick_count.load();
+        const int32_t now = clock();
         if (scene.fish.frame_ticks < 0) {
             scene.fish.frame_ticks = 0;
         } else {
@@ -114,7 +119,7 @@ void fish_update() {
     // 3. A new target when this one is reached or has been chased too long.
     Vec3i d = difference(scene.fish.target, scene.fish.position);
     {
-        const int32_t now = tick_count.load();
+        const int32_t now = clock();
         if (squared_length(d) < target_reached_squared ||
             wrap_sub(now, scene.fish.last_target_tick) > target_timeout_ticks) {
             choose_target();
@@ -132,7 +137,7 @@ void fish_update() {
 
     // 5. Sway the head about the steering heading.
     {
-        const int32_t now = tick_count.load();
+        const int32_t now = clock();
         const double h =
             exact_sin(std::fmod(now * 0.03333333333333333, 6.251769380643688)) * 536870912.0 + scene.fish.yaw;
         scene.fish.angles.heading = trunc_wrapped(h);
@@ -151,6 +156,26 @@ void fish_update() {
     for (int i = heading_history_length - 1; i >= 1; --i) h[i] = h[i - 1];
     h[0] = scene.fish.angles.heading;
     scene.fish.angles.roll = wrap_mul(5, wrap_sub(h[0], h[1]));
+
+    // 8 and 9.
+    fish_pose();
+
+    // 10.
+    camera_follow();
+}
+
+}  // namespace
+
+void fish_update() {
+    fish_step([] { return tick_count.load(); });
+}
+
+void fish_update_at(int32_t tick) {
+    fish_step([tick] { return tick; });
+}
+
+void fish_pose() {
+    const int32_t* const h = scene.fish.heading_history;
 
     // 8. The head.
     matrix_from_angles(scene.fish.angles, scene.fish.position, scene.body_matrix);
@@ -185,7 +210,4 @@ void fish_update() {
             transform_point(scene.segment_matrices[s], ring_centre_model, p);
         }
     }
-
-    // 10.
-    camera_follow();
 }

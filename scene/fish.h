@@ -17,3 +17,10 @@ int32_t pitch_turn(double wanted, int32_t pitch);
 
 // One animation step; reads tick_count, ends with the camera follow.
 void fish_update();
+
+// The same step with every read of the clock giving `tick`.
+void fish_update_at(int32_t tick);
+
+// The head's matrix and the body chain's (steps 8 and 9 of the step) from
+// scene.fish as it stands: its position, angles and heading history.
+void fish_pose();

@@ -37,6 +37,25 @@ struct SceneScratch {
     FillTriangle draw_list_triangle{};
 };
 
+// What one tick of the simulation leaves for drawing moments between ticks.
+struct TickState {
+    FishState fish;
+    Matrix4d body_matrix;
+    uint32_t random_state;
+    Vec3i camera_position;
+};
+
+// The smooth motion's simulation: one step per tick from start_tick on,
+// the last ticks' states kept (tick T at T % motion_history_length).
+inline constexpr int motion_history_length = 8;
+struct MotionHistory {
+    bool started = false;
+    int32_t start_tick = 0;   // the first tick stepped
+    int32_t newest_tick = 0;  // start_tick - 1 until the first step
+    TickState before{};       // every tick before start_tick: the scene as the animation found it
+    TickState ticks[motion_history_length]{};
+};
+
 struct SceneState {
     // The mesh, built by scene_init.
     MeshVertex mesh_vertices[max_vertices]{};
@@ -65,6 +84,8 @@ struct SceneState {
     // first 320K and 200K entries are used.
     int32_t wave_columns[max_screen_width]{};
     int32_t wave_rows[max_screen_height]{};
+
+    MotionHistory motion_history;
 
     SceneScratch scratch;
 };

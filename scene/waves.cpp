@@ -34,11 +34,12 @@ constexpr double exact_margin = 1e-6;
 // the time counts k times as many of them, so the same wave stands at the
 // same place on screen; the amplitude is k finer pixels per original one.
 // At k = 1 every factor is 1 and each expression is the original's.
-double column_phase(int32_t i, int32_t cx, int32_t t, int32_t k) {
-    return std::fmod((static_cast<double>(cx) + i + static_cast<double>(t) * k) * (column_step / k), two_pi);
+// t is the ripple's clock, a whole number in the original's stepping.
+double column_phase(int32_t i, int32_t cx, double t, int32_t k) {
+    return std::fmod((static_cast<double>(cx) + i + t * k) * (column_step / k), two_pi);
 }
 
-double row_phase(int32_t j, int32_t cy, int32_t t, int32_t k) {
+double row_phase(int32_t j, int32_t cy, double t, int32_t k) {
     return std::fmod(((static_cast<double>(cy) + j) + t * 1.7 * k) * (row_step / k), two_pi);
 }
 
@@ -76,18 +77,23 @@ void rotated_cosines(double phase, double step, int count, double* out) {
     }
 }
 
-}  // namespace
-
-int32_t wave_column_entry(int32_t i, int32_t cx, int32_t t, int32_t k) {
+int32_t column_entry(int32_t i, int32_t cx, double t, int32_t k) {
     return static_cast<int32_t>(column_value(i, exact_cos(column_phase(i, cx, t, k)), k));
 }
 
-int32_t wave_row_entry(int32_t j, int32_t cy, int32_t t, int32_t k) {
+int32_t row_entry(int32_t j, int32_t cy, double t, int32_t k) {
     return static_cast<int32_t>(row_value(j, exact_cos(row_phase(j, cy, t, k)), k)) * (320 * k);
 }
 
-void wave_tables_update() {
-    const int32_t t = wrap_mul(tick_count.load(), 2) / 3;
+}  // namespace
+
+int32_t wave_column_entry(int32_t i, int32_t cx, int32_t t, int32_t k) { return column_entry(i, cx, t, k); }
+
+int32_t wave_row_entry(int32_t j, int32_t cy, int32_t t, int32_t k) { return row_entry(j, cy, t, k); }
+
+void wave_tables_update() { wave_tables_update_at(wrap_mul(tick_count.load(), 2) / 3); }
+
+void wave_tables_update_at(double t) {
     const int32_t k = raster.detail;
     const int32_t columns = 320 * k;
     const int32_t rows = 200 * k;
@@ -98,7 +104,7 @@ void wave_tables_update() {
     rotated_cosines(column_phase(0, cx, t, k), column_step / k, columns, cosines);
     for (int32_t i = 0; i < columns; ++i) {
         const double v = column_value(i, cosines[i], k);
-        scene.wave_columns[i] = near_integer(v) ? wave_column_entry(i, cx, t, k) : static_cast<int32_t>(v);
+        scene.wave_columns[i] = near_integer(v) ? column_entry(i, cx, t, k) : static_cast<int32_t>(v);
     }
 
     // 200K screen rows over 197K source rows, shifted by 0..3K; faster and shorter.
@@ -106,6 +112,6 @@ void wave_tables_update() {
     rotated_cosines(row_phase(0, cy, t, k), row_step / k, rows, cosines);
     for (int32_t j = 0; j < rows; ++j) {
         const double v = row_value(j, cosines[j], k);
-        scene.wave_rows[j] = near_integer(v) ? wave_row_entry(j, cy, t, k) : static_cast<int32_t>(v) * columns;
+        scene.wave_rows[j] = near_integer(v) ? row_entry(j, cy, t, k) : static_cast<int32_t>(v) * columns;
     }
 }

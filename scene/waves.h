@@ -9,6 +9,9 @@
 // waves on screen are the same at every K: wavelength, amplitude and speed
 // are in original pixels, K finer pixels each.
 void wave_tables_update();
+// The same with the ripple's clock t given (a real number of its steps, the
+// original's t being whole): the waves move on continuously with it.
+void wave_tables_update_at(double t);
 
 // One entry straight from its formula at detail k, with t = (tick_count * 2)
 // / 3 and the camera in pixels of detail k: cx = camera_pixel_x(), cy =

@@ -20,6 +20,7 @@
 #include "capture/frame_to_rgb.h"
 #include "capture/video_writer.h"
 #include "capture/wav_writer.h"
+#include "scene/tick_count.h"
 #include "test_files.h"
 
 namespace {
@@ -41,6 +42,7 @@ struct GoodCommandLine {
     bool no_title;
     int png_scale;
     int detail = 1;
+    MotionChoice motion = MotionChoice::original;
 };
 
 TEST(CaptureOptions, ReadsWhatWasAskedFor) {
@@ -61,6 +63,9 @@ TEST(CaptureOptions, ReadsWhatWasAskedFor) {
         {{"--png", "d", "--detail=2"}, 70, unlimited_presents, false, 3, 2},
         {{"--png", "d", "--detail", "8", "--scale", "2"}, 70, unlimited_presents, false, 2, 8},
         {{"--video", "v.mp4", "--scale", "5", "--detail", "1"}, 70, unlimited_presents, false, 5, 1},
+        {{"--raw", "d", "--motion", "smooth"}, 70, unlimited_presents, false, 3, 1, MotionChoice::smooth},
+        {{"--raw", "d", "--motion=smooth", "--motion", "original"}, 70, unlimited_presents, false, 3, 1},
+        {{"--raw", "d", "--mo", "smooth", "--fps", "144"}, 144, unlimited_presents, false, 3, 1, MotionChoice::smooth},
     };
     for (const GoodCommandLine& c : cases) {
         CaptureOptions options;
@@ -71,6 +76,7 @@ TEST(CaptureOptions, ReadsWhatWasAskedFor) {
         EXPECT_EQ(options.no_title, c.no_title) << c.arguments[0];
         EXPECT_EQ(options.png_scale, c.png_scale) << c.arguments[0];
         EXPECT_EQ(options.detail, c.detail) << c.arguments[0];
+        EXPECT_EQ(options.motion, c.motion) << c.arguments[0];
     }
 }
 
@@ -180,6 +186,24 @@ TEST(FrameClock, SeventyFramesASecond) {
     // Far into a run the products still fit: a billion frames at 7 per second.
     EXPECT_EQ(units_before_present(1000000000, 44100, 7), 6300000000000);
     EXPECT_EQ(samples_of_present(999999999, 7), 6300);
+}
+
+TEST(FrameClock, MomentOfAPresentIsSixtyFourNOverF) {
+    const struct {
+        int64_t present;
+        int frame_rate;
+        int32_t tick;
+        double fraction;
+    } cases[] = {{0, 60, 0, 0.0},       {1, 60, 1, 4.0 / 60},  {15, 60, 16, 0.0},   {3, 128, 1, 0.5},
+                 {7, 144, 3, 16.0 / 144}, {9, 144, 4, 0.0},    {70, 70, 64, 0.0},   {1, 1000, 0, 64.0 / 1000},
+                 {999999, 7, 9142848, 0.0}, {1000000, 7, 9142857, 1.0 / 7}};
+    for (const auto& c : cases) {
+        const Moment m = moment_of_present(c.present, c.frame_rate);
+        EXPECT_EQ(m.fraction, c.fraction) << c.present << " at " << c.frame_rate;
+        EXPECT_EQ(m.tick, c.tick) << c.present << " at " << c.frame_rate;
+        // The clock's own count after the same presents: no drift.
+        EXPECT_EQ(m.tick, units_before_present(c.present, ticks_per_second, c.frame_rate));
+    }
 }
 
 // ---------------------------------------------------------------- 4:3 picture

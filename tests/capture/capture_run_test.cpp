@@ -31,6 +31,7 @@
 #include "data/detail_data.h"
 #include "data/embedded_data.h"
 #include "flow/frame_loop.h"
+#include "flow/title.h"
 #include "raster/filler.h"
 #include "raster/present.h"
 #include "raster/raster_state.h"
@@ -265,6 +266,135 @@ TEST(CaptureRun, AtDetailTwoEachFrameIsTheFrameLoopAtDetailTwo) {
     prepare_demo_tables();
 }
 
+// ---------------------------------------------------------------- smooth motion
+
+bool same_frame(const std::vector<uint8_t>& frame, const uint8_t* expected) {
+    return std::equal(frame.begin(), frame.end(), expected);
+}
+
+// At 64 frames a second smooth frame n is drawn at tick n exactly: the
+// fish, the camera, the title and the background are the original's, and
+// only the ripple's clock differs (2 n / 3 against its whole part).  So
+// frames at ticks that are multiples of 3 are the original's bytes, and
+// every frame is the original's frame drawn by hand with the real clock.
+TEST(SmoothMotion, At64FramesASecondIsTheOriginalWithTheRipplesRealClock) {
+    const struct {
+        bool title;
+        int detail;
+        int frames;
+    } cases[] = {{true, 1, 200}, {false, 1, 200}, {false, 4, 13}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.title ? "title" : "animation") + " at detail " + std::to_string(c.detail));
+        TemporaryDirectory directory;
+        std::vector<std::string> common = {"--fps", "64", "--frames", std::to_string(c.frames), "--detail",
+                                           std::to_string(c.detail)};
+        if (!c.title) common.push_back("--no-title");
+        std::vector<std::string> original = common, smooth = common;
+        original.insert(original.end(), {"--raw", "original"});
+        smooth.insert(smooth.end(), {"--raw", "smooth", "--motion", "smooth"});
+        ASSERT_EQ(run_capture(directory.path, original).status, 0);
+        ASSERT_EQ(run_capture(directory.path, smooth).status, 0);
+        int differing = 0;
+        for (int n = 0; n < c.frames; ++n) {
+            const std::vector<uint8_t> a = raw_frame(directory.path / "original", n);
+            const std::vector<uint8_t> b = raw_frame(directory.path / "smooth", n);
+            ASSERT_EQ(a.size(), 64000u * c.detail * c.detail);
+            if (n % 3 == 0)
+                EXPECT_EQ(a, b) << "frame " << n;
+            else
+                differing += a != b;
+        }
+        // The waves move between whole steps of their clock.
+        if (c.frames > 20) {
+            EXPECT_GT(differing, c.frames / 3);
+        }
+        if (c.detail != 1) continue;
+
+        // Every frame by hand: the original's steps, the ripple on 2 n / 3.
+        prepare_demo_tables();
+        raster_init();
+        start_scene();
+        fish_update();
+        tick_count = 0;
+        uint8_t* const sheet = assets.font_image.data() + image_pixel_offset;
+        if (c.title) {
+            recolour_font_sheet(sheet);
+            build_glyph_blend_table();
+        }
+        for (int n = 0; n < c.frames; ++n) {
+            tick_count = n;
+            const double ripple_clock = 2.0 * n / 3.0;
+            if (c.title) {
+                draw_title_line(raster.frame_buffers[0], sheet, title_lines[0], title_phase(n));
+                wave_tables_update_at(ripple_clock);
+                present_frame(background_window(), scene.wave_columns, scene.wave_rows);
+            } else {
+                fish_update();
+                wave_tables_update_at(ripple_clock);
+                view_update();
+                scene_render();
+                present_frame(background_window(), scene.wave_columns, scene.wave_rows);
+            }
+            EXPECT_TRUE(same_frame(raw_frame(directory.path / "smooth", n), raster.visible_frame_buffer))
+                << "frame " << n;
+        }
+        prepare_demo_tables();  // the font as unpacked again, for the tests that follow
+    }
+}
+
+// Twice the original's rate: every second frame lies on a whole tick, every
+// sixth on a multiple of 3 (the original's bytes at 64 a second); the frames
+// between them are new pictures, not copies of a neighbour.
+TEST(SmoothMotion, At128FramesASecondEverySixthFrameIsTheOriginalsThird) {
+    for (const bool title : {true, false}) {
+        SCOPED_TRACE(title ? "title" : "animation");
+        constexpr int frames = 120;
+        TemporaryDirectory directory;
+        std::vector<std::string> original = {"--fps", "64", "--frames", std::to_string(frames / 2), "--raw",
+                                             "original"};
+        std::vector<std::string> smooth = {"--fps", "128", "--frames", std::to_string(frames), "--raw",
+                                           "smooth", "--motion", "smooth"};
+        if (!title) {
+            original.push_back("--no-title");
+            smooth.push_back("--no-title");
+        }
+        ASSERT_EQ(run_capture(directory.path, original).status, 0);
+        ASSERT_EQ(run_capture(directory.path, smooth).status, 0);
+        for (int j = 0; 6 * j < frames; ++j)
+            EXPECT_EQ(raw_frame(directory.path / "smooth", 6 * j), raw_frame(directory.path / "original", 3 * j))
+                << "frame " << 6 * j;
+        // The first three ticks are black (the title's line at its faintest,
+        // the fish not yet in view): from the background's first frame on.
+        for (int n = 7; n < frames; ++n)
+            EXPECT_NE(raw_frame(directory.path / "smooth", n), raw_frame(directory.path / "smooth", n - 1))
+                << "frame " << n << " repeats the one before";
+    }
+}
+
+// The demo at detail 4, smooth at 60 frames a second: the same bytes when run
+// again, and a moving picture.
+TEST(SmoothMotion, AtDetailFourRunsAgainToTheSameBytes) {
+    constexpr int frames = 24;
+    TemporaryDirectory directory;
+    const std::vector<std::string> common = {"--no-title", "--detail", "4",  "--fps",
+                                             "60",         "--frames", "24", "--motion", "smooth"};
+    std::vector<std::string> first = common, second = common;
+    first.insert(first.end(), {"--raw", "first"});
+    second.insert(second.end(), {"--raw", "second"});
+    ASSERT_EQ(run_capture(directory.path, first).status, 0);
+    ASSERT_EQ(run_capture(directory.path, second).status, 0);
+    for (int n = 0; n < frames; ++n) {
+        const std::vector<uint8_t> frame = raw_frame(directory.path / "first", n);
+        ASSERT_EQ(frame.size(), 1024000u);
+        EXPECT_EQ(frame, raw_frame(directory.path / "second", n)) << "frame " << n;
+        // From the fourth frame on (3.2 ticks) the background lies under the screen.
+        if (n >= 4) {
+            EXPECT_NE(frame, raw_frame(directory.path / "first", n - 1)) << "frame " << n;
+            EXPECT_GT(std::count_if(frame.begin(), frame.end(), [](uint8_t p) { return p != 0; }), 512000);
+        }
+    }
+}
+
 TEST(CaptureRun, WavHoldsExactlyTheSamplesOfTheFramesWritten) {
     const struct {
         int frame_rate;
@@ -404,7 +534,8 @@ TEST(CaptureRun, BadCommandLinesGiveStatusTwo) {
         {}, {"--frames", "10"}, {"--wav"}, {"--fps", "0", "--wav", "m.wav"}, {"--frames", "x", "--wav", "m.wav"},
         {"--bogus", "--wav", "m.wav"}, {"--frames", "3", "--seconds", "1", "--wav", "m.wav"}, {"m.wav"},
         {"--scale", "99", "--png", "p"}, {"--detail", "0", "--raw", "r"}, {"--detail", "9", "--raw", "r"},
-        {"--detail", "x", "--raw", "r"}, {"--detail", "2.5", "--raw", "r"}};
+        {"--detail", "x", "--raw", "r"}, {"--detail", "2.5", "--raw", "r"}, {"--motion", "fast", "--raw", "r"},
+        {"--motion", "Smooth", "--raw", "r"}, {"--motion", "", "--raw", "r"}, {"--motion"}};
     for (const auto& arguments : cases) {
         TemporaryDirectory directory;
         const Finished run = run_capture(directory.path, arguments);
@@ -601,29 +732,35 @@ void expect_same_files(const fs::path& first, const fs::path& second) {
 
 // 600 frames at 7 a second: the whole title, then the animation, with sound.
 TEST(CaptureTake, TakesInOneProcessEqualAFreshProcess) {
-    TempDir work;  // no talu.xm here: our own module plays
-    const std::vector<std::string> arguments = {"--fps", "7", "--frames", "600", "--raw", "raw", "--wav", "music.wav"};
+    for (const MotionChoice motion : {MotionChoice::original, MotionChoice::smooth}) {
+        const bool smooth = motion == MotionChoice::smooth;
+        SCOPED_TRACE(smooth ? "smooth" : "original");
+        TempDir work;  // no talu.xm here: our own module plays
+        std::vector<std::string> arguments = {"--fps", "7", "--frames", "600", "--raw", "raw", "--wav", "music.wav"};
+        if (smooth) arguments.insert(arguments.end(), {"--motion", "smooth"});
 
-    fs::create_directory(work.path / "fresh");
-    const Finished fresh = run_capture(work.path / "fresh", arguments);
-    ASSERT_EQ(fresh.status, 0) << fresh.err;
+        fs::create_directory(work.path / "fresh");
+        const Finished fresh = run_capture(work.path / "fresh", arguments);
+        ASSERT_EQ(fresh.status, 0) << fresh.err;
 
-    CaptureOptions options = default_capture_options();
-    options.frame_rate = 7;
-    options.present_limit = 600;
-    for (const char* take : {"first", "second"}) {
-        SCOPED_TRACE(take);
-        options.raw_directory = (work.path / take / "raw").string();
-        options.wav_file = (work.path / take / "music.wav").string();
-        fs::create_directory(work.path / take);
-        std::string error;
-        ASSERT_TRUE(capture_take(options, error)) << error;
-        EXPECT_EQ(capture_run.presents, 600);
-        expect_same_files(work.path / "fresh", work.path / take);
+        CaptureOptions options = default_capture_options();
+        options.frame_rate = 7;
+        options.present_limit = 600;
+        options.motion = motion;
+        for (const char* take : {"first", "second"}) {
+            SCOPED_TRACE(take);
+            options.raw_directory = (work.path / take / "raw").string();
+            options.wav_file = (work.path / take / "music.wav").string();
+            fs::create_directory(work.path / take);
+            std::string error;
+            ASSERT_TRUE(capture_take(options, error)) << error;
+            EXPECT_EQ(capture_run.presents, 600);
+            expect_same_files(work.path / "fresh", work.path / take);
+        }
+        // The animation was reached: the last frame shows the fish (red half).
+        const std::vector<uint8_t> last = raw_frame(work.path / "fresh" / "raw", 599);
+        EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](uint8_t p) { return p > 128 && p < 255; }));
     }
-    // The animation was reached: the last frame shows the fish (red half).
-    const std::vector<uint8_t> last = raw_frame(work.path / "fresh" / "raw", 599);
-    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](uint8_t p) { return p > 128 && p < 255; }));
 }
 
 }  // namespace

@@ -105,6 +105,36 @@ TEST(TitleTiming, PhaseFallsTwoPerTickAndWrapsEvery527Or528Ticks) {
     EXPECT_EQ(4748, wraps[8]);
 }
 
+// A real phase: at whole moments the whole-number title, between them the
+// phase falls on continuously and the line rises a 1/K row at a time.
+TEST(TitleTiming, AtAMomentBetweenTicks) {
+    for (int32_t tick = 0; tick <= 5000; ++tick) {
+        const TitleMoment at = title_at({tick, 0.0});
+        ASSERT_EQ(at.phase, title_phase(tick)) << tick;
+        ASSERT_EQ(at.line, 2 * tick / title_phase_start) << tick;
+        const int phase = title_phase(tick);
+        ASSERT_EQ(title_level_at(at.phase), title_level(phase));
+        for (int k : {1, 3, 8}) ASSERT_EQ(title_row_at(at.phase, k), title_row(phase, k)) << tick << " " << k;
+    }
+    const struct {
+        Moment m;
+        int64_t line;
+        double phase;
+    } cases[] = {{{0, 0.25}, 0, 1054.5}, {{527, 0.5}, 1, 1055.0}, {{527, 0.25}, 0, 0.5}, {{4747, 0.5}, 9, 1055.0},
+                 {{4747, 0.25}, 8, 0.5}};
+    for (const auto& c : cases) {
+        const TitleMoment at = title_at(c.m);
+        EXPECT_EQ(at.line, c.line) << c.m.tick << "+" << c.m.fraction;
+        EXPECT_EQ(at.phase, c.phase) << c.m.tick << "+" << c.m.fraction;
+    }
+    // The faintest level stays the table's first visible row.
+    EXPECT_EQ(title_level_at(0.5), 1);
+    // At detail 4 the row moves a quarter row at a time: 6/4 of a phase.
+    EXPECT_EQ(title_row_at(1054.5, 4), 703);
+    EXPECT_EQ(title_row_at(1053.0, 4), 702);
+    EXPECT_EQ(title_row_at(1054.5, 1), 175);
+}
+
 class TitleScroller : public ::testing::Test {
 protected:
     void SetUp() override {

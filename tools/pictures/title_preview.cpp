@@ -19,7 +19,7 @@ constexpr int window_row = 280;
 constexpr int window_column = 0;
 constexpr int background_row_bytes = 640;
 
-struct Moment {
+struct PreviewMoment {
     int line;   // 0-based index into title_lines
     int phase;  // 1055 (entering at the bottom) down to 1
 };
@@ -27,7 +27,7 @@ struct Moment {
 // Every line once, at a moment of its fade: level 160, 240 and 320 on the
 // way in (letters show from about level 115), full strength, then 320, 240
 // and 160 on the way out.
-const Moment moments[preview_columns * preview_rows] = {
+const PreviewMoment moments[preview_columns * preview_rows] = {
     {0, 896}, {1, 816}, {2, 736}, {3, 600}, {4, 528}, {5, 450}, {6, 320}, {7, 240}, {8, 160},
 };
 
@@ -48,7 +48,7 @@ std::vector<uint8_t> make_title_preview(const std::vector<uint8_t>& background, 
     std::vector<uint8_t> rgb(static_cast<size_t>(out_width) * out_height * 3);
 
     for (int m = 0; m < preview_columns * preview_rows; ++m) {
-        const Moment& moment = moments[m];
+        const PreviewMoment& moment = moments[m];
         // The frame the title draws on holds the background window.
         uint8_t* frame = raster.frame_buffers[0];
         for (int y = 0; y < raster.screen_height; ++y)
