@@ -1,5 +1,7 @@
 // The 64 Hz tick on a thread: steady-clock deadlines, so ticks do not drift.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -7,6 +9,7 @@
 #include "flow/music.h"
 #include "flow/platform.h"
 #include "scene/tick_count.h"
+#include "sdl/clock_tick_sdl.h"
 
 namespace {
 
@@ -20,13 +23,21 @@ std::thread tick_thread;
 std::mutex stop_lock;
 std::condition_variable stop_signal;
 bool stop_requested = false;
+// When the last tick was due: the moment between ticks is measured from it.
+// Apart from stop_lock, which the tick holds while it tops up the music.
+std::mutex stamp_lock;
+Clock::time_point last_tick_due;
 
 void tick_loop() {
     Clock::time_point deadline = Clock::now() + tick_period;
     std::unique_lock<std::mutex> hold(stop_lock);
     for (;;) {
         if (stop_signal.wait_until(hold, deadline, [] { return stop_requested; })) return;
-        tick_count.fetch_add(1);
+        {
+            std::lock_guard<std::mutex> stamp(stamp_lock);
+            tick_count.fetch_add(1);
+            last_tick_due = deadline;
+        }
         music_queue_top_up();
         deadline += tick_period;
         const Clock::time_point now = Clock::now();
@@ -39,6 +50,7 @@ void tick_loop() {
 void clock_tick_install() {
     if (tick_thread.joinable()) return;
     tick_count = 0;
+    last_tick_due = Clock::now();
     {
         std::lock_guard<std::mutex> hold(stop_lock);
         stop_requested = false;
@@ -46,6 +58,27 @@ void clock_tick_install() {
     tick_thread = std::thread(tick_loop);
     // Returns once the tick is seen running: at least two ticks counted.
     while (tick_count.load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+Moment moment_after_tick(int32_t tick, std::chrono::nanoseconds since_tick) {
+    const double fraction = static_cast<double>(since_tick.count()) / static_cast<double>(tick_period.count());
+    return Moment{tick, std::clamp(fraction, 0.0, std::nextafter(1.0, 0.0))};
+}
+
+Moment moment_no_earlier(Moment last, Moment now) {
+    if (now.tick < last.tick || (now.tick == last.tick && now.fraction < last.fraction)) return last;
+    return now;
+}
+
+Moment clock_tick_moment() {
+    int32_t tick;
+    Clock::time_point due;
+    {
+        std::lock_guard<std::mutex> stamp(stamp_lock);
+        tick = tick_count.load();
+        due = last_tick_due;
+    }
+    return moment_after_tick(tick, Clock::now() - due);
 }
 
 void clock_tick_remove() {

@@ -11,9 +11,11 @@
 
 #include "assets/palette.h"
 #include "flow/detail_change.h"
+#include "flow/motion.h"
 #include "flow/platform.h"
 #include "raster/present.h"
 #include "raster/raster_state.h"
+#include "sdl/clock_tick_sdl.h"
 #include "sdl/display_sdl.h"
 #include "sdl/keyboard_sdl.h"
 #include "sdl/window_picture.h"
@@ -36,6 +38,14 @@ SDL_Texture* picture = nullptr;
 WindowPicture picture_size{};
 uint32_t colours[256];  // ARGB of the uploaded palette
 Clock::time_point next_frame;
+// Smooth motion: frames follow the display.  The own deadline, at the
+// desktop's refresh rate, counts only once vsync is seen not to pace:
+// slightly off the true rate it would fight vsync and drop frames.
+std::chrono::nanoseconds smooth_frame_period{1000000000 / 60};
+bool vsync_paces = true;
+int quick_frames = 0;  // frames in a row that came far faster than the display
+Clock::time_point last_frame_end;
+constexpr int quick_frames_to_distrust = 8;
 int chosen_width = 0;  // 0: from the desktop
 int chosen_height = 0;
 bool chosen_fullscreen = false;
@@ -203,6 +213,43 @@ bool shows_nothing(const char* driver) {
     return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+// The pacing of smooth motion, and the moment of the first frame: the title
+// starts the tick count afresh just before it.
+void start_smooth_pacing() {
+    SDL_RenderSetVSync(renderer, 1);  // where the renderer was made without it
+    SDL_RendererInfo info;
+    vsync_paces = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                  std::strcmp(info.name, "software") != 0;  // claims vsync, shows at once
+    quick_frames = 0;
+    SDL_DisplayMode mode;
+    int rate = 0;
+    const int index = SDL_GetWindowDisplayIndex(window);
+    if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0) rate = mode.refresh_rate;
+    smooth_frame_period = std::chrono::nanoseconds{1000000000 / (rate > 0 ? rate : 60)};
+    motion.moment = Moment{0, 0.0};
+}
+
+void smooth_frame_presented() {
+    show();
+    follow_output_size();
+    Clock::time_point now = Clock::now();
+    if (vsync_paces) {
+        quick_frames = now - last_frame_end < smooth_frame_period * 3 / 4 ? quick_frames + 1 : 0;
+        if (quick_frames >= quick_frames_to_distrust) vsync_paces = false;
+        next_frame = now;
+    } else {
+        next_frame += smooth_frame_period;
+        if (next_frame < now - smooth_frame_period)
+            next_frame = now;  // far behind: start afresh instead of hurrying
+        else
+            std::this_thread::sleep_until(next_frame);
+        now = Clock::now();
+    }
+    last_frame_end = now;
+    // The next frame is drawn at the moment it is begun.
+    motion.moment = moment_no_earlier(motion.moment, clock_tick_moment());
+}
+
 }  // namespace
 
 void display_lost() { display_gone = true; }
@@ -238,8 +285,10 @@ void display_open() {
     if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) fail("cannot draw into the window");
     SDL_ShowCursor(SDL_DISABLE);
+    if (motion.choice == MotionChoice::smooth) start_smooth_pacing();
     show();
     next_frame = Clock::now();
+    last_frame_end = next_frame;
 }
 
 void display_close() {
@@ -261,6 +310,7 @@ void display_set_palette(const uint8_t* palette) {
 }
 
 void display_frame_presented() {
+    if (motion.choice == MotionChoice::smooth) return smooth_frame_presented();
     show();
     follow_output_size();
     // The program's own deadline: vsync may be missing or not wait at all.

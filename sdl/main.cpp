@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/motion.h"
 #include "flow/music_choice.h"
 #include "flow/run_sequence.h"
 #include "sdl/audio_output_sdl.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     demo_detail = display_start_detail();
     if (options.mute) audio_output_mute();
     if (options.no_title) keyboard_skip_title();
+    motion.choice = options.motion;
 
     // SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and a closed
     // console) are keys here, so the program still shuts down in order and

@@ -47,7 +47,7 @@ bool parse_detail(const std::string& text, int& detail, bool& automatic) {
 
 ProgramAction parse_program_options(int argc, const char* const* argv, ProgramOptions& options, std::string& error) {
     options = ProgramOptions{};
-    enum Code { version = 256, music, no_title, detail };
+    enum Code { version = 256, music, no_title, detail, motion };
     static const option long_options[] = {
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, version},
@@ -57,6 +57,7 @@ ProgramAction parse_program_options(int argc, const char* const* argv, ProgramOp
         {"music", required_argument, nullptr, music},
         {"no-title", no_argument, nullptr, no_title},
         {"detail", required_argument, nullptr, detail},
+        {"motion", required_argument, nullptr, motion},
         {nullptr, 0, nullptr, 0},
     };
     ProgramAction action = ProgramAction::run;
@@ -93,6 +94,14 @@ ProgramAction parse_program_options(int argc, const char* const* argv, ProgramOp
                     return "--detail needs a whole number from 1 to " + std::to_string(max_raster_detail) +
                            " or 'auto', not '" + printable(value) + "'";
                 break;
+            case motion:
+                if (value == "smooth")
+                    options.motion = MotionChoice::smooth;
+                else if (value == "original")
+                    options.motion = MotionChoice::original;
+                else
+                    return "--motion needs smooth or original, not '" + printable(value) + "'";
+                break;
             default:
                 break;
         }
@@ -121,6 +130,11 @@ const char* program_usage() {
            "                     demo finer; less when the window is too small for it\n"
            "      --detail auto  the finest detail the window shows, chosen again\n"
            "                     when the window is resized or goes fullscreen\n"
+           "      --motion M     original (default): each frame shows the last whole\n"
+           "                     tick of the 64 Hz clock, 70 frames a second at most,\n"
+           "                     as the demo always did; smooth: each frame drawn at\n"
+           "                     its own moment between two ticks, as often as the\n"
+           "                     display shows them (the same swim on every screen)\n"
            "  -h, --help         show this text\n"
            "      --version      show the version\n";
 }

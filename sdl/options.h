@@ -4,6 +4,7 @@
 // the built-in song, the title first.
 #include <string>
 
+#include "flow/motion.h"
 #include "system/command_line.h"  // usage_status
 
 // Window sizes --window accepts, in pixels: the window's own minimum up to
@@ -23,6 +24,9 @@ struct ProgramOptions {
     // or less when the picture's area is too small for it.
     int detail = 1;
     bool detail_auto = false;  // --detail auto: the largest K that fits, chosen again as the window changes
+    // original: each frame shows the last whole tick, 70 frames a second at
+    // most; smooth: each frame at its own moment, as often as the display shows them.
+    MotionChoice motion = MotionChoice::original;
 };
 
 enum class ProgramAction {

@@ -88,6 +88,8 @@ case "$case_name" in
     detail_too_fine) key="s"; options=(--window 640x480 --detail 3) ;;
     detail_resized) key="s"; options=(--window 640x480 --detail auto); before_key=(windowsize 960 720) ;;
     detail_fullscreen) key="s"; options=(--window 640x480 --detail auto); before_key=(key alt+Return) ;;
+    # Smooth motion: frames as the display paces them, drawn between ticks.
+    motion_smooth) key="s"; options=(--window 640x480 --motion smooth --no-title --detail 2) ;;
     fullscreen) options=(--fullscreen) ;;
     mute)
         options=(--mute)
@@ -152,6 +154,7 @@ wait_for_window 600
 case "$case_name" in
     disk_audio | broken_music | mute | music | bad_audio_driver | fifo_music | zero_music | huge_music)
         sleep 2 ;;  # let some music reach the file
+    motion_smooth) sleep 3 ;;  # a few seconds of the swim
     *) sleep 0.3 ;;
 esac
 if [ "${#before_key[@]}" -gt 0 ]; then
@@ -262,6 +265,15 @@ case "$case_name" in
                 detail_screenshot_written 1280 800
                 ;;
         esac
+        ;;
+    motion_smooth)
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        stdout_is_the_whole_run
+        [ "$(program_stderr)" = "taluvern: saved the picture as $(pwd -P)/taluvern.tga" ] ||
+            fail "stderr is not the saved line alone"
+        detail_screenshot_written 640 400
+        colours="$(identify -format '%k' taluvern.tga 2>&1)"
+        [ "$colours" -gt 1 ] 2>/dev/null || fail "taluvern.tga is all one colour ($colours)"
         ;;
     window)
         [ "$status" -eq 0 ] || fail "exit status $status"

@@ -106,6 +106,26 @@ TEST(ProgramOptions, ReadsTheDetail) {
     }
 }
 
+TEST(ProgramOptions, ReadsTheMotion) {
+    struct Case {
+        std::vector<const char*> arguments;
+        MotionChoice motion;
+    };
+    const Case cases[] = {
+        {{}, MotionChoice::original},
+        {{"--motion", "smooth"}, MotionChoice::smooth},
+        {{"--motion=original"}, MotionChoice::original},
+        {{"--motion", "smooth", "--motion", "original"}, MotionChoice::original},  // the last one counts
+        {{"--mot=smooth", "--detail", "4"}, MotionChoice::smooth},
+    };
+    for (const Case& c : cases) {
+        ProgramOptions options;
+        std::string error;
+        ASSERT_EQ(ProgramAction::run, parse(c.arguments, options, error)) << joined(c.arguments) << error;
+        EXPECT_EQ(c.motion, options.motion) << joined(c.arguments);
+    }
+}
+
 // The message for a --detail value, shown as `shown`.
 std::string bad_detail(const std::string& shown) {
     return "--detail needs a whole number from 1 to 8 or 'auto', not '" + shown + "'";
@@ -158,6 +178,11 @@ const std::vector<BadCase>& bad_command_lines() {
         {{"--detail", ""}, bad_detail("")},
         {{"--detail", "Auto"}, bad_detail("Auto")},
         {{"--detail", "100"}, bad_detail("100")},
+        {{"--motion"}, "--motion needs a value"},
+        {{"--motion", "x"}, "--motion needs smooth or original, not 'x'"},
+        {{"--motion", "Smooth"}, "--motion needs smooth or original, not 'Smooth'"},
+        {{"--motion", ""}, "--motion needs smooth or original, not ''"},
+        {{"--motion=smooth\n"}, "--motion needs smooth or original, not 'smooth\\n'"},
     };
     return cases;
 }
@@ -267,7 +292,8 @@ TEST(Program, HelpAndVersionGoToStdoutAndStartNothing) {
         EXPECT_EQ("", run.err) << joined(c.arguments);
     }
     // Every option the program takes is in its usage.
-    for (const char* name : {"--help", "--version", "--fullscreen", "--window", "--mute", "--music", "--no-title"})
+    for (const char* name : {"--help", "--version", "--fullscreen", "--window", "--mute", "--music", "--no-title",
+                             "--detail", "--motion"})
         EXPECT_NE(std::string(program_usage()).find(name), std::string::npos) << name;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scene/tick_count.h"
+#include "sdl/clock_tick_sdl.h"
 #include "sdl/display_sdl.h"
 #include "sdl/keyboard_sdl.h"
 #include "flow/music.h"
@@ -187,6 +188,66 @@ TEST(ClockTick, CountsSixtyFourTicksASecondFromItsInstallationToItsRemoval) {
     const int32_t stopped = tick_count.load();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(stopped, tick_count.load());
+}
+
+TEST(ClockTick, TheMomentBetweenTicksIsTheTickAndItsPartKeptBelowTheNext) {
+    struct Case {
+        int32_t tick;
+        std::chrono::nanoseconds since_tick;
+        double fraction;
+    };
+    const Case cases[] = {
+        {0, 0ns, 0.0},
+        {5, 7812500ns, 0.5},              // half of 15.625 ms
+        {100, 3906250ns, 0.25},
+        {7, -1ms, 0.0},                   // a clock read just before the stamp
+        {7, 15625000ns, 1.0},             // the next tick is late: not past it
+        {7, 2s, 1.0},
+    };
+    for (const Case& c : cases) {
+        const Moment m = moment_after_tick(c.tick, c.since_tick);
+        EXPECT_EQ(c.tick, m.tick) << c.since_tick.count();
+        EXPECT_LT(m.fraction, 1.0) << c.since_tick.count();
+        EXPECT_NEAR(c.fraction, m.fraction, 1e-9) << c.since_tick.count();
+    }
+    // Moments only go on.
+    const struct {
+        Moment last, now;
+        bool now_kept;
+    } orders[] = {
+        {{3, 0.5}, {3, 0.75}, true},
+        {{3, 0.5}, {4, 0.0}, true},
+        {{3, 0.5}, {3, 0.5}, true},
+        {{3, 0.5}, {3, 0.25}, false},
+        {{3, 0.9}, {2, 0.95}, false},
+    };
+    for (const auto& c : orders) {
+        const Moment kept = moment_no_earlier(c.last, c.now);
+        const Moment expected = c.now_kept ? c.now : c.last;
+        EXPECT_EQ(expected.tick, kept.tick) << c.last.tick << " " << c.now.tick;
+        EXPECT_EQ(expected.fraction, kept.fraction) << c.last.tick << " " << c.now.tick;
+    }
+}
+
+TEST(ClockTick, TheMomentFollowsTheTickCount) {
+    clock_tick_install();
+    Moment last{0, 0.0};
+    for (int i = 0; i < 40; ++i) {
+        const int32_t before = tick_count.load();
+        const Moment m = clock_tick_moment();
+        const int32_t after = tick_count.load();
+        EXPECT_LE(before, m.tick);
+        EXPECT_LE(m.tick, after);
+        EXPECT_GE(m.fraction, 0.0);
+        EXPECT_LT(m.fraction, 1.0);
+        // Read in order, the moments never go back.
+        EXPECT_TRUE(m.tick > last.tick || (m.tick == last.tick && m.fraction >= last.fraction))
+            << last.tick << "+" << last.fraction << " then " << m.tick << "+" << m.fraction;
+        last = m;
+        std::this_thread::sleep_for(3ms);
+    }
+    clock_tick_remove();
+    EXPECT_GE(last.tick, 2);
 }
 
 TEST(PictureLayout, FourToThreeLetterboxAndTheWholeMultipleThatCoversIt) {
