@@ -615,6 +615,8 @@ const parameterCases = [
   { query: '?fps=70&frames=30&title=0&utm_source=x', said: [], presents: 30 },
   { query: '?fps=70&frames=30&title=0&detail=9', said: ['detail=9'], presents: 30 },
   { query: '?fps=70&frames=30&title=0&detail=2.5', said: ['detail=2.5'], presents: 30 },
+  { query: '?fps=70&frames=30&title=0&motion=fast', said: ['motion=fast'], presents: 30 },
+  { query: '?fps=70&frames=30&title=0&motion=Smooth', said: ['motion=Smooth'], presents: 30 },
   // "+" is a space in a query.
   { query: '?fps=+70&frames=0030&title=0', said: ['fps= 70'], realTime: true },
 ];
@@ -653,6 +655,7 @@ for (const { query, said, realTime, unlimited, presents } of parameterCases) {
     assert.equal(lines[said.length], 'Please wait.', `the notes are not just the ignored parameters:\n${seen.panel}`);
     assert.match(seen.panel, /talu\.vern@example\.org$/, 'the credits are not shown after the notes');
     if (realTime) assert.equal(seen.options.fps, 0);
+    assert.equal(seen.options.motion, 'original');
     if (unlimited) assert.ok(seen.presents >= 40 && seen.options.frames === -1, `${seen.presents} presents`);
     if (presents !== undefined) assert.equal(seen.presents, presents);
     assert.deepEqual(seen.errors, []);
