@@ -780,6 +780,51 @@ for (const { name, viewport } of sizes) {
   });
 }
 
+// ---- The motion: the list beside the detail's, in a real-time run.
+test('the motion list switches a running demo to smooth and back; the choice is no demo key and the run goes on', async () => {
+  const opened = await openPage(browser, server, '?title=0', sizes[0].viewport);
+  const { page } = opened;
+  await waitForState(page, ['start']);
+  await page.keyboard.press(' ');
+  const presentsAtLeast = (n) => page.waitForFunction((k) => window.taluvern.runs[0].presents >= k,
+    { timeout: 30000, polling: 50 }, n);
+  await presentsAtLeast(10);
+  const shown = [];
+  for (const wanted of ['smooth', 'original']) {
+    const before = await page.evaluate((value) => {
+      const control = document.getElementById('motion');
+      control.focus();
+      control.value = value;
+      control.dispatchEvent(new Event('change', { bubbles: true }));
+      return window.taluvern.runs[0].presents;
+    }, wanted);
+    await presentsAtLeast(before + 20);
+    shown.push(await page.evaluate(() => ({
+      running: window.taluvern.motion.running,
+      focused: document.activeElement === document.getElementById('motion'),
+      onTop: (() => {
+        const box = document.getElementById('motion').getBoundingClientRect();
+        return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2)?.id;
+      })(),
+    })));
+  }
+  const run = await page.evaluate(() => ({
+    changes: window.taluvern.runs[0].motionChanges.map((change) => change.motion),
+    keys: window.taluvern.runs[0].keys,
+    state: window.taluvern.state,
+  }));
+  assert.deepEqual(shown.map((seen) => seen.running), ['smooth', 'original']);
+  assert.ok(shown.every((seen) => !seen.focused), 'the list keeps the keys after a choice');
+  assert.ok(shown.every((seen) => seen.onTop === 'motion'), 'the motion list is covered');
+  assert.deepEqual(run.changes, ['smooth', 'original']);
+  assert.deepEqual(run.keys, [], 'the choice reached the demo as a key');
+  assert.equal(run.state, 'running');
+  await page.keyboard.press('x');
+  await waitForState(page, ['over'], 30000);
+  assert.deepEqual(await page.evaluate(() => window.taluvern.errors), []);
+  assert.deepEqual(opened.problems, []);
+});
+
 // The share of adjacent rows of the picture's area, in a screenshot, that
 // repeat the row before: the original's 200 rows enlarged to 800 repeat
 // three rows in four; at detail 4 each screen row is a row of its own.
