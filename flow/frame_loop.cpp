@@ -17,6 +17,7 @@
 #include "scene/fish.h"
 #include "scene/mesh.h"
 #include "scene/render.h"
+#include "scene/tick_count.h"
 #include "scene/waves.h"
 #include "system/command_line.h"
 #include "system/stderr_line.h"
@@ -73,6 +74,27 @@ int32_t animation_start_tick(Moment m) {
     constexpr int32_t title_end_tick = (title_line_count * title_phase_start + 1) / 2;
     if (title_at(m).line >= title_line_count) return title_end_tick;
     return m.tick + (m.fraction > 0 ? 1 : 0);
+}
+
+void change_demo_motion(MotionChoice choice) {
+    if (choice == motion.choice) return;
+    motion.choice = choice;
+    if (animation_progress.part == AnimationPart::title) {
+        // The smooth title keeps no progress of its own: the original's
+        // takes the line and phase of the tick it goes on from.
+        if (choice == MotionChoice::original) {
+            const int32_t tick = tick_count.load();
+            const TitleMoment at = title_at({tick, 0.0});
+            title_progress.line = title_lines + (at.line < title_line_count ? at.line : title_line_count);
+            title_progress.phase = title_phase(tick);
+        }
+        return;
+    }
+    const Moment m = motion.moment;
+    if (choice == MotionChoice::smooth)
+        motion_begin(m.tick + (m.fraction > 0 ? 1 : 0));
+    else
+        motion_end(tick_count.load());
 }
 
 void animation_end() {

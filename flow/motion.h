@@ -16,6 +16,15 @@ struct MotionState {
 
 extern MotionState motion;
 
+// Switches the motion between a present and the next frame of a run, the
+// fish's path going on without a jump.  To smooth: the simulation begins
+// from the scene as it stands, at the first whole tick at or after
+// motion.moment (the last frame's or the next one's).  To original: the
+// scene takes back the simulated state at tick_count (motion_end), from
+// which the original's stepping goes on.  In the title only its progress
+// follows (the line and phase of tick_count).  The same choice does nothing.
+void change_demo_motion(MotionChoice choice);
+
 // The first tick the animation simulates when it follows the title at
 // moment m: where the title's last line ran out, or the first whole tick at
 // or after m when a key ended the title earlier.

@@ -65,6 +65,14 @@ void motion_simulate_to(int32_t tick) {
     }
 }
 
+void motion_end(int32_t tick) {
+    MotionHistory& history = scene.motion_history;
+    if (!history.started) return;
+    motion_simulate_to(tick);
+    restore(state_at(tick));
+    history.started = false;
+}
+
 Vec3i motion_camera_at(Moment m) { return camera_between(state_at(m.tick), state_at(m.tick + 1), m.fraction); }
 
 void motion_pose_at(Moment m) {

@@ -21,6 +21,14 @@ void motion_begin(int32_t start_tick);
 // up to `tick`.  Ticks only move on: a tick already stepped is not stepped again.
 void motion_simulate_to(int32_t tick);
 
+// The simulation ends, its state at `tick` back in the scene (the fish,
+// its matrix, its generator, the camera), stepped to it first if need be:
+// the newest simulated state not after `tick`, so that the original's
+// stepping, which goes on from here at tick_count = `tick` or later, never
+// counts ticks backwards.  `tick` must be at least the moment of the last
+// frame drawn (motion_pose_at).  Does nothing when not started.
+void motion_end(int32_t tick);
+
 // The camera at moment m (x and y between the two ticks around it, z fixed).
 // m.tick + 1 must have been simulated and m.tick must lie within the last
 // motion_history_length ticks (or before start_tick).

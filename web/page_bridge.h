@@ -40,6 +40,10 @@ void page_record_music(const int16_t* interleaved_stereo, int frames);
 // `changed` 1 when it draws at `detail` now, 0 when it stayed where it was.
 void page_detail_changed(int detail, int changed);
 
+// The running demo's motion after the page's request (web_request_motion):
+// `smooth` 1 when it moves smoothly from the next frame on, 0 original.
+void page_motion_changed(int smooth);
+
 // The run ends here for good (the screenshot writer's failure exits).
 void page_exit(int status);
 }

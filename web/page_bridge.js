@@ -25,5 +25,6 @@ mergeInto(LibraryManager.library, {
     Module.page.recordMusic(HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * frames));
   },
   page_detail_changed: function (detail, changed) { Module.page.detailChanged(detail, changed !== 0); },
+  page_motion_changed: function (smooth) { Module.page.motionChanged(smooth !== 0); },
   page_exit: function (status) { Module.page.exit(status); },
 });

@@ -9,8 +9,10 @@
 
 #include "assets/detail_pictures.h"
 #include "assets/palette.h"
+#include "flow/motion.h"
 #include "flow/run_sequence.h"
 #include "raster/present.h"
+#include "scene/scene_state.h"
 #include "scene/tick_count.h"
 #include "web/web_run.h"
 
@@ -45,8 +47,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_detail_art_storage(int font, int de
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_run_begin(int frame_rate, int present_limit, int hold_after, int no_title,
-                                                   int detail) {
+                                                   int detail, int smooth) {
     web_run = WebRun{};
+    motion = MotionState{smooth != 0 ? MotionChoice::smooth : MotionChoice::original, Moment{}};
     demo_detail = detail >= min_detail && detail <= max_detail ? detail : 1;
     demo_art_source = DetailArtSource{fetched_background_pak, fetched_font_pak};
     web_run.options = WebRunOptions{frame_rate, present_limit < 0 ? web_unlimited_presents : present_limit,
@@ -68,6 +71,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run_status() { return web_run.status; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_request_detail(int detail) { web_run.requested_detail = detail; }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void web_request_motion(int smooth) { web_run.requested_motion = smooth != 0 ? 2 : 1; }
+
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_visible_frame() { return raster.visible_frame_buffer; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_width() { return raster.screen_width; }
@@ -76,6 +81,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_height() { return raster.screen_h
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_demo_palette() { return assets.demo_palette; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int32_t web_tick_count() { return tick_count.load(); }
+
+static_assert(sizeof(Vec3i) == 3 * sizeof(int32_t), "read by the page as 3 int32s");
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* web_fish_position() { return &scene.fish.position.x; }
 
 static_assert(sizeof(WebFrameCosts) == 5 * sizeof(double), "read by the page as 5 doubles");
 extern "C" EMSCRIPTEN_KEEPALIVE const double* web_frame_costs() {

@@ -5,12 +5,14 @@
 // web_run.wait names has come.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "flow/detail_change.h"
 #include "flow/frame_clock.h"
+#include "flow/motion.h"
 #include "flow/music.h"
 #include "flow/platform.h"
 #include "raster/present.h"
@@ -67,6 +69,18 @@ void count_ticks() {
         }
 }
 
+// Real time, right after count_ticks: the moment of the frame to come, now
+// on the page's clock, in ticks since the run's clock started (tick_count
+// and the part of a tick since its last tick fell due); never before the
+// last frame's.
+void take_moment() {
+    const double ticks = (page_visible_time_ms() - web_run.tick_origin_ms) * ticks_per_second / 1000.0;
+    const double fraction = std::clamp(ticks - static_cast<double>(web_run.ticks_counted), 0.0, 0.999999);
+    const Moment now = {tick_count.load(), fraction};
+    const Moment last = motion.moment;
+    if (now.tick > last.tick || (now.tick == last.tick && now.fraction > last.fraction)) motion.moment = now;
+}
+
 // Real time: keeps the output's queue filled a little ahead of what it plays.
 void queue_music() {
     if (!web_run.audio_open) return;
@@ -99,6 +113,7 @@ void capture_present() {
     page_record_music(music_chunk.data(), static_cast<int>(samples));
     tick_count.fetch_add(ticks_after_present(present, web_run.options.frame_rate));
     web_run.presents = present + 1;
+    motion.moment = moment_of_present(web_run.presents, web_run.options.frame_rate);
 }
 
 // A detail the page asked for, between this present and the next frame.
@@ -109,11 +124,22 @@ void change_detail_if_asked() {
     page_detail_changed(detail, change_demo_detail(detail) ? 1 : 0);
 }
 
+// The same for a motion the page asked for.
+void change_motion_if_asked() {
+    const int asked = web_run.requested_motion;
+    if (asked == 0) return;
+    web_run.requested_motion = 0;
+    change_demo_motion(asked == 2 ? MotionChoice::smooth : MotionChoice::original);
+    page_motion_changed(motion.choice == MotionChoice::smooth ? 1 : 0);
+}
+
 }  // namespace
 
 void clock_tick_install() {
     tick_count.store(0);
     web_run.ticks_counted = 0;
+    // The first frame's moment, in both modes: moment_of_present(0).
+    motion.moment = Moment{0, 0.0};
     if (deterministic()) return;  // the clock moves only between presents
     // As the native tick, back with two ticks counted: here without waiting
     // for them, as if the clock had started two ticks ago.
@@ -157,6 +183,7 @@ void display_frame_presented() {
         show_picture(true);
         capture_present();
         change_detail_if_asked();
+        change_motion_if_asked();
         if (web_run.options.hold_after != web_unlimited_presents && web_run.presents == web_run.options.hold_after)
             web_run.wait = WebWait::key;
         return;
@@ -167,16 +194,22 @@ void display_frame_presented() {
     const double shown = now_ms();
     web_run.costs.show_ms += shown - entered;
     change_detail_if_asked();
+    change_motion_if_asked();
     ++web_run.presents;
-    web_run.next_frame_ms += frame_period_ms;
     const double now = page_visible_time_ms();
-    if (web_run.next_frame_ms < now - frame_period_ms) web_run.next_frame_ms = now;  // far behind: start afresh
+    if (motion.choice == MotionChoice::smooth) {
+        web_run.next_frame_ms = now;  // smooth: a frame in every animation frame
+    } else {
+        web_run.next_frame_ms += frame_period_ms;
+        if (web_run.next_frame_ms < now - frame_period_ms) web_run.next_frame_ms = now;  // far behind: start afresh
+    }
     web_run.wait = WebWait::deadline;
 }
 
 void web_resume_after_deadline() {
     const double resumed = now_ms();
     count_ticks();
+    take_moment();
     queue_music();
     web_run.costs.music_done_ms = now_ms();
     web_run.costs.music_ms += web_run.costs.music_done_ms - resumed;

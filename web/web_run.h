@@ -42,6 +42,7 @@ struct WebRun {
     double audio_rate;      // Hz of the open output
     WebFrameCosts costs;
     int requested_detail;  // the detail the page asked for since the last present; 0: none
+    int requested_motion;  // the motion the page asked for since then: 1 original, 2 smooth; 0: none
     WebWait wait;          // before the next step
     int status;            // of the ended run
 };
@@ -49,11 +50,12 @@ struct WebRun {
 extern WebRun web_run;
 
 // Starts a run of the demo with these options at `detail` (1..8; another
-// value: 1), each run the same as the first, up to its first frame; the page
+// value: 1) and motion (`smooth` 1: smooth, 0: original), each run the same
+// as the first, up to its first frame; the page
 // then calls web_run_step until it answers WebWait::over, waiting between
 // two calls for what the last one answered.  Details above 1 need their art
 // first.
-extern "C" void web_run_begin(int frame_rate, int present_limit, int hold_after, int no_title, int detail);
+extern "C" void web_run_begin(int frame_rate, int present_limit, int hold_after, int no_title, int detail, int smooth);
 // One frame of the run (the clock's ticks and the music first after a
 // real-time wait); at the end the shutdown and credits.  Returns a WebWait.
 extern "C" int web_run_step();
@@ -78,6 +80,11 @@ extern "C" uint8_t* web_detail_art_storage(int font, int detail, int size);
 // page_detail_changed after the next present.
 extern "C" void web_request_detail(int detail);
 
+// Asks the running demo to move by the original's stepping (`smooth` 0) or
+// smoothly (1) from its next frame on (change_demo_motion); the page hears
+// of it through page_motion_changed after the next present.
+extern "C" void web_request_motion(int smooth);
+
 // Where the page's tests read the picture, the palette and the clock.
 extern "C" const uint8_t* web_visible_frame();
 // The size of the screen web_visible_frame shows: 320K x 200K at detail K.
@@ -85,5 +92,7 @@ extern "C" int web_screen_width();
 extern "C" int web_screen_height();
 extern "C" const uint8_t* web_demo_palette();
 extern "C" int32_t web_tick_count();
+// The fish's position as drawn in the last frame: x, y, z in 16.16.
+extern "C" const int32_t* web_fish_position();
 // The run's WebFrameCosts, as doubles in its field order.
 extern "C" const double* web_frame_costs();

@@ -12,6 +12,8 @@
 #include "raster/present.h"
 #include "scene/tick_count.h"
 #include "flow/title.h"
+#include "flow/frame_loop.h"
+#include "flow/motion.h"
 
 namespace {
 
@@ -182,6 +184,43 @@ TEST_F(TitleScroller, AKeyEndsItAtOnceAndStaysWaiting) {
     title_scroller();
     EXPECT_EQ(5, fake.frames_presented);
     EXPECT_EQ(0, fake.keys_read);
+}
+
+// The title's line at each presented frame, the motion switched to smooth
+// after frame `to_smooth` and back after frame `to_original` (never: -1), as
+// the page switches it; the front end gives each frame its whole tick.
+std::vector<int64_t> title_lines_switched(int to_smooth, int to_original) {
+    static std::vector<int64_t> lines;
+    static int smooth_at;
+    static int original_at;
+    lines.clear();
+    smooth_at = to_smooth;
+    original_at = to_original;
+    fake_reset();
+    unpack_pictures();
+    animation_progress = AnimationProgress{AnimationPart::title, false};
+    motion = MotionState{};
+    fake.ticks_per_frame = 7;
+    fake.frame_hook = [] {
+        lines.push_back(title_progress.line - title_lines);
+        motion.moment = {tick_count.load(), 0.0};
+        if (fake.frames_presented == smooth_at) change_demo_motion(MotionChoice::smooth);
+        if (fake.frames_presented == original_at) change_demo_motion(MotionChoice::original);
+    };
+    title_scroller();
+    motion = MotionState{};
+    return lines;
+}
+
+// Switched in the title, each line comes and goes at the same frames as
+// without a switch: the original's steps go on from the tick they come back
+// at, neither repeating nor skipping a line.
+TEST_F(TitleScroller, SwitchingTheMotionKeepsItsLinesInStep) {
+    const std::vector<int64_t> expected = title_lines_switched(-1, -1);
+    ASSERT_EQ((4748 + 6) / 7, static_cast<int>(expected.size()));
+    for (const auto& [to_smooth, to_original] : {std::pair{100, 400}, std::pair{70, 77}, std::pair{300, 600}}) {
+        EXPECT_EQ(expected, title_lines_switched(to_smooth, to_original)) << to_smooth << " to " << to_original;
+    }
 }
 
 // Second-ramp pixels on the screen: where a glyph turned the picture red.

@@ -88,6 +88,38 @@ TEST_F(SmoothSimulation, EveryTicksStateIsTheSameAtEveryFrameRate) {
     }
 }
 
+// Back to the original's stepping after a frame drawn between ticks 100 and
+// 101: the scene takes the simulated state at the tick the original goes on
+// from (the drawn tick, the newest simulated one, or a later one stepped to
+// first), not the drawn pose, and the original's next steps continue the
+// same path as one frame per tick.
+TEST_F(SmoothSimulation, EndingGivesTheSimulatedStateBackToTheOriginalStepping) {
+    const std::vector<TickState> expected = one_frame_per_tick();
+    for (const int32_t end_tick : {100, 101, 104}) {
+        SCOPED_TRACE(end_tick);
+        start_as_after_title();
+        motion_begin(0);
+        motion_simulate_to(101);
+        motion_pose_at({100, 0.5});
+        motion_end(end_tick);
+        EXPECT_FALSE(scene.motion_history.started);
+        expect_same_state(expected[end_tick], scene_state_now(), end_tick);
+        for (int32_t tick = end_tick + 1; tick <= end_tick + 3; ++tick) {
+            tick_count = tick;
+            fish_update();
+            expect_same_state(expected[tick], scene_state_now(), tick);
+        }
+    }
+}
+
+// Without a simulation under way the scene is left as it stands.
+TEST_F(SmoothSimulation, EndingWithoutABeginningChangesNothing) {
+    start_as_after_title();
+    const TickState before = scene_state_now();
+    motion_end(50);
+    expect_same_state(before, scene_state_now(), 50);
+}
+
 // Half way between two ticks a heading goes the short way round, also
 // across the wrap from +half a turn to -half a turn.
 TEST_F(SmoothSimulation, AnglesTurnTheShortWayRound) {

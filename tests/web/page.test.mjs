@@ -198,6 +198,23 @@ const exactCases = [
       detail,
     },
   ]),
+  // Smooth motion: each frame at its own moment, 64 n / F ticks.
+  {
+    name: 'smooth: 200 title frames at 60 per second',
+    query: '?fps=60&frames=200&motion=smooth',
+    args: ['--fps', '60', '--frames', '200', '--motion', 'smooth'],
+  },
+  {
+    name: 'smooth: 200 animation frames at 60 per second',
+    query: '?fps=60&frames=200&title=0&motion=smooth',
+    args: ['--fps', '60', '--frames', '200', '--no-title', '--motion', 'smooth'],
+  },
+  {
+    name: 'smooth: 100 animation frames at 144 per second at detail 2',
+    query: '?fps=144&frames=100&title=0&detail=2&motion=smooth',
+    args: ['--fps', '144', '--frames', '100', '--no-title', '--detail', '2', '--motion', 'smooth'],
+    detail: 2,
+  },
 ];
 const pageRuns = new Map();
 
@@ -224,6 +241,73 @@ for (const exact of exactCases) {
     await opened.page.close();
   });
 }
+
+// The motion switched in a deterministic run at 60 frames a second: to
+// smooth after present 100, back to the original after present 170, by the
+// control's own call.  The fish's drawn position moves on from frame to
+// frame by no more than the ticks between them allow (2.5 units a tick, at
+// most two ticks a frame at 60 a second), across both switches too.
+test('switching the motion in a run keeps the fish\'s path without a jump', async () => {
+  const page = await browser.newPage();
+  // Around each step of the run: the fish's position after it, and the
+  // switches, asked for once the run has shown presents 100 and 170.
+  await page.evaluateOnNewDocument(() => {
+    let program;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get: () => program,
+      set: (value) => {
+        program = value;
+        let step;
+        Object.defineProperty(program, '_web_run_step', {
+          configurable: true,
+          get: () => function () {
+            const next = step();
+            const run = window.taluvern.runs[0];
+            const at = program._web_fish_position() >> 2;
+            window.fishPath.push({ presents: run.presents, position: Array.from(program.HEAP32.subarray(at, at + 3)) });
+            const switchTo = { 100: 1, 170: 0 }[run.presents];
+            if (switchTo !== undefined && !window.switched.includes(run.presents)) {
+              window.switched.push(run.presents);
+              program._web_request_motion(switchTo);
+            }
+            return next;
+          },
+          set: (inner) => { step = inner; },
+        });
+      },
+    });
+    window.fishPath = [];
+    window.switched = [];
+  });
+  const opened = { page, problems: [], urls: [] };
+  page.on('console', (message) => { if (message.type() === 'error') opened.problems.push(message.text()); });
+  await page.goto(`${server.base}?fps=60&frames=240&title=0`, { waitUntil: 'load' });
+  await waitForState(page, ['over'], 120000);
+  const seen = await page.evaluate(() => ({
+    path: window.fishPath,
+    changes: window.taluvern.runs[0].motionChanges,
+    running: window.taluvern.motion.running,
+    errors: window.taluvern.errors,
+  }));
+  assert.deepEqual(seen.errors, []);
+  assert.deepEqual(seen.changes, [{ motion: 'smooth', afterPresent: 101 }, { motion: 'original', afterPresent: 171 }]);
+  assert.equal(seen.running, 'original');
+  // One position per shown frame, in order.
+  const path = seen.path.filter((entry, i) => i === 0 || entry.presents !== seen.path[i - 1].presents);
+  assert.ok(path.length >= 230, `${path.length} frames seen`);
+  const unit = 65536;
+  let largest = 0;
+  let largestAt = 0;
+  for (let i = 1; i < path.length; ++i) {
+    const [a, b] = [path[i - 1].position, path[i].position];
+    const step = Math.hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) / unit;
+    if (step > largest) [largest, largestAt] = [step, path[i].presents];
+  }
+  assert.ok(largest > 0, 'the fish stands still');
+  assert.ok(largest <= 2 * 2.5 + 0.01, `the fish jumps ${largest} units at present ${largestAt}`);
+  await page.close();
+});
 
 test('music: the first 10 s the page renders equal the native capture\'s samples', async () => {
   const exact = exactCases[1];

@@ -615,6 +615,8 @@ const parameterCases = [
   { query: '?fps=70&frames=30&title=0&utm_source=x', said: [], presents: 30 },
   { query: '?fps=70&frames=30&title=0&detail=9', said: ['detail=9'], presents: 30 },
   { query: '?fps=70&frames=30&title=0&detail=2.5', said: ['detail=2.5'], presents: 30 },
+  { query: '?fps=70&frames=30&title=0&motion=fast', said: ['motion=fast'], presents: 30 },
+  { query: '?fps=70&frames=30&title=0&motion=Smooth', said: ['motion=Smooth'], presents: 30 },
   // "+" is a space in a query.
   { query: '?fps=+70&frames=0030&title=0', said: ['fps= 70'], realTime: true },
 ];
@@ -653,6 +655,7 @@ for (const { query, said, realTime, unlimited, presents } of parameterCases) {
     assert.equal(lines[said.length], 'Please wait.', `the notes are not just the ignored parameters:\n${seen.panel}`);
     assert.match(seen.panel, /talu\.vern@example\.org$/, 'the credits are not shown after the notes');
     if (realTime) assert.equal(seen.options.fps, 0);
+    assert.equal(seen.options.motion, 'original');
     if (unlimited) assert.ok(seen.presents >= 40 && seen.options.frames === -1, `${seen.presents} presents`);
     if (presents !== undefined) assert.equal(seen.presents, presents);
     assert.deepEqual(seen.errors, []);
@@ -776,6 +779,51 @@ for (const { name, viewport } of sizes) {
     assert.deepEqual(opened.problems, []);
   });
 }
+
+// ---- The motion: the list beside the detail's, in a real-time run.
+test('the motion list switches a running demo to smooth and back; the choice is no demo key and the run goes on', async () => {
+  const opened = await openPage(browser, server, '?title=0', sizes[0].viewport);
+  const { page } = opened;
+  await waitForState(page, ['start']);
+  await page.keyboard.press(' ');
+  const presentsAtLeast = (n) => page.waitForFunction((k) => window.taluvern.runs[0].presents >= k,
+    { timeout: 30000, polling: 50 }, n);
+  await presentsAtLeast(10);
+  const shown = [];
+  for (const wanted of ['smooth', 'original']) {
+    const before = await page.evaluate((value) => {
+      const control = document.getElementById('motion');
+      control.focus();
+      control.value = value;
+      control.dispatchEvent(new Event('change', { bubbles: true }));
+      return window.taluvern.runs[0].presents;
+    }, wanted);
+    await presentsAtLeast(before + 20);
+    shown.push(await page.evaluate(() => ({
+      running: window.taluvern.motion.running,
+      focused: document.activeElement === document.getElementById('motion'),
+      onTop: (() => {
+        const box = document.getElementById('motion').getBoundingClientRect();
+        return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2)?.id;
+      })(),
+    })));
+  }
+  const run = await page.evaluate(() => ({
+    changes: window.taluvern.runs[0].motionChanges.map((change) => change.motion),
+    keys: window.taluvern.runs[0].keys,
+    state: window.taluvern.state,
+  }));
+  assert.deepEqual(shown.map((seen) => seen.running), ['smooth', 'original']);
+  assert.ok(shown.every((seen) => !seen.focused), 'the list keeps the keys after a choice');
+  assert.ok(shown.every((seen) => seen.onTop === 'motion'), 'the motion list is covered');
+  assert.deepEqual(run.changes, ['smooth', 'original']);
+  assert.deepEqual(run.keys, [], 'the choice reached the demo as a key');
+  assert.equal(run.state, 'running');
+  await page.keyboard.press('x');
+  await waitForState(page, ['over'], 30000);
+  assert.deepEqual(await page.evaluate(() => window.taluvern.errors), []);
+  assert.deepEqual(opened.problems, []);
+});
 
 // The share of adjacent rows of the picture's area, in a screenshot, that
 // repeat the row before: the original's 200 rows enlarged to 800 repeat

@@ -6,6 +6,7 @@
 //   page_parameters.js  the page's parameters (in its URL)
 //   page_picture.js     the frame and its area, drawn by page_webgl.js or page_canvas.js
 //   page_detail.js      the detail's control and its art
+//   page_motion.js      the motion's control
 //   page_clock.js       the visible time
 //   page_audio.js       the music through Web Audio
 //   page_keys.js        keys and taps
@@ -14,6 +15,7 @@
 import { readOptions } from './page_parameters.js';
 import { makePicture } from './page_picture.js';
 import { makeDetail } from './page_detail.js';
+import { makeMotion } from './page_motion.js';
 import { makeVisibleClock } from './page_clock.js';
 import { makeAudio } from './page_audio.js';
 import { touchOnly, listenForKeys } from './page_keys.js';
@@ -40,6 +42,7 @@ const shared = {
     fullscreen: document.getElementById('fullscreen'),
     detail: document.getElementById('detail'),
     detailStatus: document.getElementById('detail-status'),
+    motion: document.getElementById('motion'),
   },
   record: window.taluvern,           // what the page has seen (page_record.js)
 };
@@ -63,6 +66,7 @@ const program = {
 const visibleTimeMs = makeVisibleClock();
 const picture = makePicture(shared);
 const detail = makeDetail(shared, program);
+const motion = makeMotion(shared, program);
 window.addEventListener('resize', function () {
   picture.place();
   detail.followSharp();
@@ -70,7 +74,7 @@ window.addEventListener('resize', function () {
 const audio = makeAudio(options.sound);
 record.audio = audio.seen;
 record.visibleTimeMs = visibleTimeMs;
-const steps = makeSteps(shared, { program, picture, detail, visibleTimeMs, reportError });
+const steps = makeSteps(shared, { program, picture, detail, motion, visibleTimeMs, reportError });
 
 function toHex(buffer) {
   return Array.from(new Uint8Array(buffer), function (b) { return b.toString(16).padStart(2, '0'); }).join('');
@@ -125,6 +129,11 @@ program.page = {
     const run = steps.currentRun();
     run.detailChanges.push({ detail: k, changed: changed, afterPresent: run.presents });
     detail.changed(k, changed);
+  },
+  motionChanged: function (smooth) {
+    const run = steps.currentRun();
+    run.motionChanges.push({ motion: smooth ? 'smooth' : 'original', afterPresent: run.presents });
+    motion.changed(smooth);
   },
   exit: function (status) {
     steps.currentRun().status = status;

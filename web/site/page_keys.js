@@ -32,8 +32,8 @@ function keyCharacter(event) {
 // key on the start screen is the start gesture (gesture()).
 export function listenForKeys({ element, record }, { press, gesture }) {
   window.addEventListener('keydown', function (event) {
-    // Keys on the detail's control choose a detail: they are not demo keys.
-    if (event.target === element.detail) return;
+    // Keys on the detail's and the motion's controls choose: they are not demo keys.
+    if (event.target === element.detail || event.target === element.motion) return;
     if (record.state === 'running') {
       const character = keyCharacter(event);
       if (character === null) return;

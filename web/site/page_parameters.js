@@ -9,6 +9,8 @@
 //              where the browser would draw it in software
 //   detail=K   the demo drawn at K times its detail (320K x 200K pixels), 1..8;
 //              1, the default, is the original picture
+//   motion=M   original (the default): each frame shows the last whole tick;
+//              smooth: each frame drawn at its own moment between two ticks
 // A parameter out of range, malformed or given twice is ignored (its default
 // holds) and said at the top of the console panel.
 
@@ -27,6 +29,11 @@ const parameterRanges = {
   detail: [1, maxDetail, '1'],
 };
 
+// Each parameter of words: the words it takes, its default first.
+const parameterWords = {
+  motion: ['original', 'smooth'],
+};
+
 // The values given well, by name; a note in `notes` for each ignored one.
 // Parameters of other names are left alone.
 function readParameters(search, notes) {
@@ -39,13 +46,24 @@ function readParameters(search, notes) {
   for (const [name, texts] of given) {
     const shown = (text) => JSON.stringify(text.length > 24 ? text.slice(0, 24) + '...' : text);
     const range = parameterRanges[name];
-    if (!range) continue;  // not ours: links gain tracking parameters on their way
-    const [low, high, fallback] = range;
+    const words = parameterWords[name];
+    if (!range && !words) continue;  // not ours: links gain tracking parameters on their way
+    const fallback = range ? range[2] : words[0];
     if (texts.length > 1) {
       notes.push(`Page parameter ${name} given ${texts.length} times: ignored, ${name} is ${fallback}.`);
       continue;
     }
     const text = texts[0];
+    if (words) {
+      if (words.includes(text)) {
+        values[name] = text;
+      } else {
+        notes.push(`Page parameter ${name}=${shown(text).slice(1, -1)} ignored (${words.join(' or ')} is ` +
+                   `needed): ${name} is ${fallback}.`);
+      }
+      continue;
+    }
+    const [low, high] = range;
     const number = /^\d{1,10}$/.test(text) ? Number(text) : NaN;
     if (!(number >= low && number <= high)) {
       notes.push(`Page parameter ${name}=${shown(text).slice(1, -1)} ignored (a whole number from ${low} ` +
@@ -72,6 +90,7 @@ export function readOptions(search) {
     webgl: (given.webgl ?? 1) !== 0,
     webglForced: given.webgl === 1,
     detail: given.detail ?? 1,
+    motion: given.motion ?? 'original',
   };
   return { options, notes };
 }

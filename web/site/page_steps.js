@@ -20,6 +20,8 @@ function newRun() {
     keys: [],              // the demo keys it was given
     detail: 1,             // the detail it started at
     detailChanges: [],     // the detail changes in the run: { detail, changed, afterPresent }
+    motion: 'original',    // the motion it started at
+    motionChanges: [],     // the motion changes in the run: { motion, afterPresent }
     audioRate: 0,          // Hz of its Web Audio context; 0: no sound output
     status: null,
     screenshot: null,      // bytes of the screenshot it offered for download
@@ -43,10 +45,11 @@ function offerScreenshot(program, run) {
 }
 
 // The runs of `program` (the program's Module), recorded in record.runs;
-// picture.draw() draws the frame kept, detail.forRun() gives the detail a
-// run starts at, visibleTimeMs() is the page's visible time.
+// picture.draw() draws the frame kept, detail.forRun() and motion.forRun()
+// give the detail and the motion a run starts at, visibleTimeMs() is the
+// page's visible time.
 export function makeSteps({ element, record, options, notes, deterministic },
-                          { program, picture, detail, visibleTimeMs, reportError }) {
+                          { program, picture, detail, motion, visibleTimeMs, reportError }) {
   const keys = [];  // demo keys not read yet
   const stepChannel = new MessageChannel();
   let onRunOver = null;  // the running run's end, given its status
@@ -133,6 +136,7 @@ export function makeSteps({ element, record, options, notes, deterministic },
     start: function () {
       if (record.state === 'running') return;
       const startDetail = detail.forRun();
+      const startSmooth = motion.forRun();
       keys.length = 0;
       record.runs.push(newRun());
       record.state = 'running';
@@ -143,6 +147,7 @@ export function makeSteps({ element, record, options, notes, deterministic },
       const run = currentRun();
       const began = performance.now();
       run.detail = startDetail;
+      run.motion = startSmooth ? 'smooth' : 'original';
       onRunOver = function (status) {
         run.status = status;
         offerScreenshot(program, run);
@@ -151,7 +156,7 @@ export function makeSteps({ element, record, options, notes, deterministic },
       };
       try {
         program._web_run_begin(options.fps, deterministic ? options.frames : -1, deterministic ? options.hold : -1,
-                               options.title ? 0 : 1, startDetail);
+                               options.title ? 0 : 1, startDetail, startSmooth);
       } catch (error) {
         runFailed(error);
         return;
