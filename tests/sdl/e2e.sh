@@ -88,8 +88,10 @@ case "$case_name" in
     detail_too_fine) key="s"; options=(--window 640x480 --detail 3) ;;
     detail_resized) key="s"; options=(--window 640x480 --detail auto); before_key=(windowsize 960 720) ;;
     detail_fullscreen) key="s"; options=(--window 640x480 --detail auto); before_key=(key alt+Return) ;;
-    # Smooth motion: frames as the display paces them, drawn between ticks.
+    # Smooth motion: frames as the display paces them, drawn between ticks,
+    # at detail 2 and at 4 (1280x960 fits the 1280x1024 screen).
     motion_smooth) key="s"; options=(--window 640x480 --motion smooth --no-title --detail 2) ;;
+    motion_smooth_detail4) key="s"; options=(--window 1280x960 --motion smooth --no-title --detail 4) ;;
     fullscreen) options=(--fullscreen) ;;
     mute)
         options=(--mute)
@@ -154,7 +156,7 @@ wait_for_window 600
 case "$case_name" in
     disk_audio | broken_music | mute | music | bad_audio_driver | fifo_music | zero_music | huge_music)
         sleep 2 ;;  # let some music reach the file
-    motion_smooth) sleep 3 ;;  # a few seconds of the swim
+    motion_smooth | motion_smooth_detail4) sleep 3 ;;  # a few seconds of the swim
     *) sleep 0.3 ;;
 esac
 if [ "${#before_key[@]}" -gt 0 ]; then
@@ -266,12 +268,19 @@ case "$case_name" in
                 ;;
         esac
         ;;
-    motion_smooth)
+    motion_smooth | motion_smooth_detail4)
         [ "$status" -eq 0 ] || fail "exit status $status"
         stdout_is_the_whole_run
+        # The saved line alone: no fall back to a coarser detail.
         [ "$(program_stderr)" = "taluvern: saved the picture as $(pwd -P)/taluvern.tga" ] ||
             fail "stderr is not the saved line alone"
-        detail_screenshot_written 640 400
+        case "$case_name" in
+            motion_smooth) detail_screenshot_written 640 400 ;;
+            motion_smooth_detail4)
+                [ "$geometry" = "1280x960" ] || fail "the window is $geometry, not 1280x960"
+                detail_screenshot_written 1280 800
+                ;;
+        esac
         colours="$(identify -format '%k' taluvern.tga 2>&1)"
         [ "$colours" -gt 1 ] 2>/dev/null || fail "taluvern.tga is all one colour ($colours)"
         ;;

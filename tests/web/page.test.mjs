@@ -215,6 +215,12 @@ const exactCases = [
     args: ['--fps', '144', '--frames', '100', '--no-title', '--detail', '2', '--motion', 'smooth'],
     detail: 2,
   },
+  {
+    name: 'smooth: 40 animation frames at 60 per second at detail 4',
+    query: '?fps=60&frames=40&title=0&detail=4&motion=smooth',
+    args: ['--fps', '60', '--frames', '40', '--no-title', '--detail', '4', '--motion', 'smooth'],
+    detail: 4,
+  },
 ];
 const pageRuns = new Map();
 
