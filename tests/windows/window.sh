@@ -33,6 +33,10 @@ options=()
 case "$case_name" in
     save) options=(--no-title) ;;  # the fish: a picture of high contrast
     replace | read_only)
+        # The window is read a moment before the key: during the title its
+        # line may fade in meanwhile (seen on a busy machine), so the picture
+        # compared with the saved one is the fish's, as in save.
+        [ "$case_name" = replace ] && options=(--no-title)
         head -c 100000 /dev/urandom >taluvern.tga
         cp taluvern.tga "$work/earlier.tga"
         # Read-only the Windows way: as root Wine would not take the missing
