@@ -73,7 +73,7 @@ int32_t animation_start_tick(Moment m) {
     // The title's last line runs out at 2 m = 1055 x its line count.
     constexpr int32_t title_end_tick = (title_line_count * title_phase_start + 1) / 2;
     if (title_at(m).line >= title_line_count) return title_end_tick;
-    return m.tick + (m.fraction > 0 ? 1 : 0);
+    return first_tick_from(m);
 }
 
 void change_demo_motion(MotionChoice choice) {
@@ -85,14 +85,14 @@ void change_demo_motion(MotionChoice choice) {
         if (choice == MotionChoice::original) {
             const int32_t tick = tick_count.load();
             const TitleMoment at = title_at({tick, 0.0});
-            title_progress.line = title_lines + (at.line < title_line_count ? at.line : title_line_count);
+            title_progress.line = title_line_of(at);
             title_progress.phase = title_phase(tick);
         }
         return;
     }
     const Moment m = motion.moment;
     if (choice == MotionChoice::smooth)
-        motion_begin(m.tick + (m.fraction > 0 ? 1 : 0));
+        motion_begin(first_tick_from(m));
     else
         motion_end(tick_count.load());
 }

@@ -33,7 +33,7 @@ bool smooth_title_step() {
     TitleProgress& title = title_progress;
     const Moment m = motion.moment;
     const TitleMoment at = title_at(m);
-    title.line = title_lines + (at.line < title_line_count ? at.line : title_line_count);
+    title.line = title_line_of(at);
     if (*title.line == nullptr) return false;
     if (key_waiting()) return false;
     fill_draw_buffer(lagged_background_window(m));

@@ -33,6 +33,10 @@ struct TitleMoment {
 };
 TitleMoment title_at(Moment m);
 
+// Where in title_lines the title stands at `at`: its line, or the end marker
+// (null) once the title is over.
+const char* const* title_line_of(const TitleMoment& at);
+
 // The font sheet's glyph pixels (320K x 120K at the raster's detail K, in
 // place) become indices into the blend table's upper rows: s != 0 turns into
 // 127 - s.

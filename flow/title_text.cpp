@@ -29,6 +29,10 @@ int title_level_at(double phase) {
 
 int title_row_at(double phase, int detail) { return static_cast<int>(std::floor(phase * detail / 6.0)); }
 
+const char* const* title_line_of(const TitleMoment& at) {
+    return title_lines + (at.line < title_line_count ? at.line : title_line_count);
+}
+
 TitleMoment title_at(Moment m) {
     const int64_t twice = 2 * int64_t{m.tick};
     int64_t line = twice / title_phase_start;

@@ -1,5 +1,6 @@
 #include "scene/motion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "scene/camera.h"
@@ -44,6 +45,17 @@ Vec3i camera_between(const TickState& a, const TickState& b, double f) {
 }
 
 }  // namespace
+
+Moment moment_in_tick(int32_t tick, double fraction) {
+    return Moment{tick, std::clamp(fraction, 0.0, std::nextafter(1.0, 0.0))};
+}
+
+Moment moment_no_earlier(Moment last, Moment now) {
+    if (now.tick < last.tick || (now.tick == last.tick && now.fraction < last.fraction)) return last;
+    return now;
+}
+
+int32_t first_tick_from(Moment m) { return m.tick + (m.fraction > 0 ? 1 : 0); }
 
 void motion_begin(int32_t start_tick) {
     MotionHistory& history = scene.motion_history;

@@ -13,6 +13,16 @@ struct Moment {
     double fraction;
 };
 
+// `tick` and `fraction` of a tick kept in [0, 1): a clock read late in a
+// tick does not carry the moment past the next one.
+Moment moment_in_tick(int32_t tick, double fraction);
+
+// `now`, or `last` when `now` is earlier: the moments shown never go back.
+Moment moment_no_earlier(Moment last, Moment now);
+
+// The first whole tick at or after m.
+int32_t first_tick_from(Moment m);
+
 // The simulation starts: every tick before `start_tick` keeps the scene as
 // it stands now (the fish, its matrix, its generator, the camera).
 void motion_begin(int32_t start_tick);

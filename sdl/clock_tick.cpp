@@ -1,7 +1,5 @@
 // The 64 Hz tick on a thread: steady-clock deadlines, so ticks do not drift.
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -62,12 +60,7 @@ void clock_tick_install() {
 
 Moment moment_after_tick(int32_t tick, std::chrono::nanoseconds since_tick) {
     const double fraction = static_cast<double>(since_tick.count()) / static_cast<double>(tick_period.count());
-    return Moment{tick, std::clamp(fraction, 0.0, std::nextafter(1.0, 0.0))};
-}
-
-Moment moment_no_earlier(Moment last, Moment now) {
-    if (now.tick < last.tick || (now.tick == last.tick && now.fraction < last.fraction)) return last;
-    return now;
+    return moment_in_tick(tick, fraction);
 }
 
 Moment clock_tick_moment() {

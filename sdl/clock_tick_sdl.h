@@ -12,6 +12,3 @@ Moment moment_after_tick(int32_t tick, std::chrono::nanoseconds since_tick);
 // Now: tick_count at its last tick and the time since that tick was due
 // (steady clock), read together with the tick thread.
 Moment clock_tick_moment();
-
-// `now`, or `last` when `now` is earlier: the moments shown never go back.
-Moment moment_no_earlier(Moment last, Moment now);

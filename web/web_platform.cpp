@@ -5,7 +5,6 @@
 // web_run.wait names has come.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -75,10 +74,8 @@ void count_ticks() {
 // last frame's.
 void take_moment() {
     const double ticks = (page_visible_time_ms() - web_run.tick_origin_ms) * ticks_per_second / 1000.0;
-    const double fraction = std::clamp(ticks - static_cast<double>(web_run.ticks_counted), 0.0, 0.999999);
-    const Moment now = {tick_count.load(), fraction};
-    const Moment last = motion.moment;
-    if (now.tick > last.tick || (now.tick == last.tick && now.fraction > last.fraction)) motion.moment = now;
+    const Moment now = moment_in_tick(tick_count.load(), ticks - static_cast<double>(web_run.ticks_counted));
+    motion.moment = moment_no_earlier(motion.moment, now);
 }
 
 // Real time: keeps the output's queue filled a little ahead of what it plays.
